@@ -1,0 +1,153 @@
+// Starting the program under test, capturing its output and collecting its exit status.
+#include "demo_process.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace harness {
+
+namespace {
+
+constexpr std::chrono::milliseconds reapPollInterval{5};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+ExitResult decode(int waitStatus)
+{
+    if (WIFEXITED(waitStatus)) {
+        return {true, WEXITSTATUS(waitStatus)};
+    }
+    return {false, WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : -1};
+}
+
+} // namespace
+
+std::string describe(const ExitResult& result)
+{
+    return result.exited ? "exit status " + std::to_string(result.status)
+                         : "killed by signal " + std::to_string(result.status);
+}
+
+const char* demoBinary()
+{
+    return TAVRILON_BINARY;
+}
+
+DemoProcess::DemoProcess(DemoOptions options) : DemoProcess(demoBinary(), std::move(options)) {}
+
+DemoProcess::DemoProcess(std::string program, DemoOptions options)
+{
+    start(program, options);
+}
+
+DemoProcess::~DemoProcess()
+{
+    kill();
+    if (!outputDirectory_.empty()) {
+        unlink((outputDirectory_ + "/stdout").c_str());
+        unlink((outputDirectory_ + "/stderr").c_str());
+        rmdir(outputDirectory_.c_str());
+    }
+}
+
+void DemoProcess::start(const std::string& program, const DemoOptions& options)
+{
+    char directory[] = "/tmp/tavrilon-run-XXXXXX";
+    if (mkdtemp(directory) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    outputDirectory_ = directory;
+    const std::string stdoutPath = outputDirectory_ + "/stdout";
+    const std::string stderrPath = outputDirectory_ + "/stderr";
+
+    std::vector<std::string> command = options.wrapper;
+    command.push_back(program);
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(1);
+        }
+        const int input = open("/dev/null", O_RDONLY);
+        const int output = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int error = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(error, STDERR_FILENO);
+        if (options.display) {
+            setenv("DISPLAY", options.display->c_str(), 1);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+}
+
+bool DemoProcess::running()
+{
+    return !waitForExit(std::chrono::milliseconds{0});
+}
+
+std::optional<ExitResult> DemoProcess::waitForExit(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!result_) {
+        int waitStatus = 0;
+        const pid_t reaped = waitpid(pid_, &waitStatus, WNOHANG);
+        if (reaped == pid_) {
+            result_ = decode(waitStatus);
+        } else if (reaped < 0 || std::chrono::steady_clock::now() >= deadline) {
+            break;
+        } else {
+            std::this_thread::sleep_for(reapPollInterval);
+        }
+    }
+    return result_;
+}
+
+void DemoProcess::kill()
+{
+    if (pid_ > 0 && running()) {
+        ::kill(pid_, SIGKILL);
+        int waitStatus = 0;
+        waitpid(pid_, &waitStatus, 0);
+        result_ = decode(waitStatus);
+    }
+}
+
+std::string DemoProcess::standardOutput() const
+{
+    return readFile(outputDirectory_ + "/stdout");
+}
+
+std::string DemoProcess::standardError() const
+{
+    return readFile(outputDirectory_ + "/stderr");
+}
+
+} // namespace harness

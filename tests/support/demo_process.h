@@ -1,0 +1,68 @@
+// The program under test, run as a child process with its output streams captured.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace harness {
+
+// How a child process ended: its exit status, or the signal that killed it.
+struct ExitResult {
+    bool exited = false; // true: ended by exit or return from main
+    int status = -1;     // exit status when exited, else the signal number
+};
+
+std::string describe(const ExitResult& result);
+
+struct DemoOptions {
+    // Arguments after the program's name. -geometry +0+0 puts the window at the origin; with
+    // no window manager it would otherwise hang one pixel off screen.
+    std::vector<std::string> arguments = {"-geometry", "+0+0"};
+    // Commands put in front of the program, e.g. {"apitrace", "trace", "-o", FILE}.
+    std::vector<std::string> wrapper;
+    // Overrides DISPLAY for the child when set (e.g. to a display that does not exist).
+    std::optional<std::string> display;
+};
+
+// Starts the tavrilon binary (or another program, for the benchmarks' baselines) with stdin
+// from /dev/null and stdout and stderr captured in files. The destructor kills a child that
+// is still running; the child also dies with the test binary.
+class DemoProcess {
+public:
+    explicit DemoProcess(DemoOptions options = {});
+    DemoProcess(std::string program, DemoOptions options);
+    ~DemoProcess();
+    DemoProcess(const DemoProcess&) = delete;
+    DemoProcess& operator=(const DemoProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Whether the child is still running (it is reaped here if it has ended).
+    bool running();
+
+    // Waits up to timeout for the child to end; nullopt if it is still running then.
+    std::optional<ExitResult> waitForExit(std::chrono::milliseconds timeout);
+
+    // Ends a child that is still running with SIGKILL and reaps it.
+    void kill();
+
+    // What the child has written so far.
+    std::string standardOutput() const;
+    std::string standardError() const;
+
+private:
+    void start(const std::string& program, const DemoOptions& options);
+
+    pid_t pid_ = -1;
+    std::optional<ExitResult> result_;
+    std::string outputDirectory_;
+};
+
+// The path of the tavrilon binary under test.
+const char* demoBinary();
+
+} // namespace harness

@@ -1,0 +1,81 @@
+// Pixel probes, the neighbourhood picture and PNG output of a captured frame.
+#include "frame.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+
+namespace harness {
+
+std::uint32_t Frame::at(int column, int windowRow) const
+{
+    if (!contains(column, windowRow)) {
+        return black;
+    }
+    const int imageRow = height - 1 - windowRow;
+    return pixels[static_cast<size_t>(imageRow) * static_cast<size_t>(width) +
+                  static_cast<size_t>(column)];
+}
+
+int Frame::whiteCount() const
+{
+    return static_cast<int>(std::count(pixels.begin(), pixels.end(), white));
+}
+
+std::string Frame::neighbourhood(int column, int windowRow, int radius) const
+{
+    std::ostringstream picture;
+    picture << "around (" << column << ", " << windowRow << "), top row first:\n";
+    for (int row = windowRow + radius; row >= windowRow - radius; --row) {
+        picture << "  ";
+        for (int x = column - radius; x <= column + radius; ++x) {
+            const std::uint32_t colour = at(x, row);
+            const char mark = colour == white ? '#' : colour == black ? '.' : '?';
+            if (x == column && row == windowRow) {
+                picture << '[' << mark << ']';
+            } else {
+                picture << ' ' << mark << ' ';
+            }
+        }
+        picture << '\n';
+    }
+    return picture.str();
+}
+
+bool writePng(const Frame& frame, const std::string& path)
+{
+    std::vector<png_byte> rgb;
+    rgb.reserve(frame.pixels.size() * 3);
+    for (const std::uint32_t colour : frame.pixels) {
+        rgb.push_back(static_cast<png_byte>((colour >> 16) & 0xFF));
+        rgb.push_back(static_cast<png_byte>((colour >> 8) & 0xFF));
+        rgb.push_back(static_cast<png_byte>(colour & 0xFF));
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(frame.width);
+    image.height = static_cast<png_uint_32>(frame.height);
+    image.format = PNG_FORMAT_RGB;
+    const bool written =
+        png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return written;
+}
+
+std::string artifactPath(const std::string& label)
+{
+    const std::string directory = TAVRILON_ARTIFACT_DIR;
+    mkdir(directory.c_str(), 0755);
+    std::string name = label;
+    if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        name = std::string(test->test_suite_name()) + "." + test->name() + "-" + label;
+    }
+    // Parameterised test names hold '/', which a file name cannot.
+    std::replace(name.begin(), name.end(), '/', '_');
+    return directory + "/" + name + ".png";
+}
+
+} // namespace harness

@@ -1,0 +1,94 @@
+// Starting and stopping the private Xvfb server.
+#include "x_server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace harness {
+
+namespace {
+
+// How long Xvfb may take to say it is ready; it usually takes about 0.3 s.
+constexpr int startTimeoutMs = 10000;
+
+} // namespace
+
+XServer& XServer::shared()
+{
+    static XServer server;
+    return server;
+}
+
+XServer::XServer()
+{
+    int ready[2];
+    if (pipe(ready) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid_ == 0) {
+        // Die with the test binary, even if it is killed before it can stop the server.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(1);
+        }
+        close(ready[0]);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+
+    // Xvfb writes its display number, then a newline, once it accepts connections.
+    std::string number;
+    pollfd waitForNumber{ready[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&waitForNumber, 1, startTimeoutMs) > 0) {
+        char buffer[16];
+        const ssize_t count = read(ready[0], buffer, sizeof buffer);
+        if (count <= 0) {
+            break;
+        }
+        number.append(buffer, static_cast<size_t>(count));
+    }
+    close(ready[0]);
+    if (number.find('\n') == std::string::npos) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+    }
+    number.erase(number.find('\n'));
+    displayName_ = ":" + number;
+
+    // The program under test and the harness both find the server through DISPLAY. No GPU is
+    // used, even on machines that have one, so that every machine renders the same pixels.
+    setenv("DISPLAY", displayName_.c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+}
+
+XServer::~XServer()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+} // namespace harness
