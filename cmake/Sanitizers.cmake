@@ -1,0 +1,54 @@
+# TAVRILON_SANITIZERS: build the program, its libraries, tests and benchmarks with the
+# compiler's run-time checkers, e.g. -DTAVRILON_SANITIZERS="address;undefined" (the asan preset).
+#
+#   address    AddressSanitizer: out-of-bounds and use-after-free accesses, and, at exit, leaks
+#   undefined  UndefinedBehaviorSanitizer: overflow, bad shifts, misaligned or null accesses ...
+#
+# Every finding ends the process with an error, so that the test that ran it fails. How the
+# checkers run (the leak suppressions for Mesa and the X libraries) is set in the environment by
+# the asan test preset in CMakePresets.json.
+set(TAVRILON_SANITIZERS "" CACHE STRING
+    "Sanitizers to build every target with, as a list such as address;undefined")
+
+if(TAVRILON_SANITIZERS AND NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+  message(FATAL_ERROR "TAVRILON_SANITIZERS needs GCC or Clang, not ${CMAKE_CXX_COMPILER_ID}")
+endif()
+
+# tavrilon_sanitize(TARGET): compiles TARGET with the chosen sanitizers, and makes whatever links
+# it (for a library, its users too) link their run-time.
+function(tavrilon_sanitize target)
+  if(NOT TAVRILON_SANITIZERS)
+    return()
+  endif()
+  string(REPLACE ";" "," checks "${TAVRILON_SANITIZERS}")
+  # No recovery: the first finding ends the process with a non-zero status. Frame pointers give
+  # complete stacks in the reports.
+  target_compile_options(${target} PRIVATE -fsanitize=${checks} -fno-sanitize-recover=all
+                                           -fno-omit-frame-pointer)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -fsanitize=${checks})
+  else()
+    target_link_options(${target} INTERFACE -fsanitize=${checks})
+  endif()
+endfunction()
+
+# tavrilon_sanitize_targets_in(DIRECTORY): applies tavrilon_sanitize() to every target built from
+# DIRECTORY and the directories below it, so that a test binary added anywhere under tests/ is
+# checked without anyone having to remember it. Call it once, after the last add_subdirectory().
+function(tavrilon_sanitize_targets_in directory)
+  if(NOT TAVRILON_SANITIZERS)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      tavrilon_sanitize(${target})
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    tavrilon_sanitize_targets_in(${subdirectory})
+  endforeach()
+endfunction()
