@@ -1,0 +1,204 @@
+// Parsing `apitrace dump` lines into calls, and cutting the calls into frames.
+#include "call_listing.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace trace {
+
+namespace {
+
+constexpr const char* frameStart = "glClear";
+constexpr const char* frameEnd = "glFlush";
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// Walks printed text while keeping track of brackets and quoted strings, so that commas,
+// parentheses and slashes inside them are not taken for the structure around them.
+class Scanner {
+public:
+    // Takes in one character; true when it stands at the top level (outside every bracket and
+    // string) after the brackets it opens or closes have been counted.
+    bool topLevelAfter(char c)
+    {
+        if (inString_) {
+            if (escaped_) {
+                escaped_ = false;
+            } else if (c == '\\') {
+                escaped_ = true;
+            } else if (c == '"') {
+                inString_ = false;
+            }
+            return false;
+        }
+        switch (c) {
+        case '"': inString_ = true; return false;
+        case '(':
+        case '[':
+        case '{': ++depth_; return false;
+        case ')':
+        case ']':
+        case '}': --depth_; break;
+        default: break;
+        }
+        return depth_ == 0;
+    }
+    bool atTopLevel() const { return !inString_ && depth_ == 0; }
+
+private:
+    int depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+};
+
+// The position of the parenthesis that closes the one at open, or npos.
+std::size_t closingParenthesis(const std::string& text, std::size_t open)
+{
+    Scanner scanner;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const bool topLevel = scanner.topLevelAfter(text[i]);
+        if (topLevel && text[i] == ')') {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// The position of a "//" comment outside brackets and strings, or npos.
+std::size_t commentStart(const std::string& text)
+{
+    Scanner scanner;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (scanner.atTopLevel() && text[i] == '/' && text[i + 1] == '/') {
+            return i;
+        }
+        scanner.topLevelAfter(text[i]);
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+std::vector<std::string> splitTopLevel(const std::string& list)
+{
+    std::vector<std::string> parts;
+    if (trimmed(list).empty()) {
+        return parts;
+    }
+    Scanner scanner;
+    std::string part;
+    for (const char c : list) {
+        if (scanner.atTopLevel() && c == ',') {
+            parts.push_back(trimmed(part));
+            part.clear();
+        } else {
+            scanner.topLevelAfter(c);
+            part += c;
+        }
+    }
+    parts.push_back(trimmed(part));
+    return parts;
+}
+
+std::vector<std::string> arrayElements(const std::string& array)
+{
+    const std::string text = trimmed(array);
+    if (text.size() >= 2 && text.front() == '{' && text.back() == '}') {
+        return splitTopLevel(text.substr(1, text.size() - 2));
+    }
+    return {text};
+}
+
+std::optional<double> parseNumber(const std::string& text)
+{
+    const std::string number = trimmed(text);
+    if (number.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<Call> parseCall(const std::string& line, std::size_t lineNumber)
+{
+    const std::string text = trimmed(line);
+    if (text.empty() || text[0] == '#' || text.rfind("//", 0) == 0) {
+        return std::nullopt;
+    }
+    const std::size_t open = text.find('(');
+    if (open == std::string::npos || open == 0) {
+        return std::nullopt;
+    }
+    const std::size_t close = closingParenthesis(text, open);
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+
+    Call call;
+    call.name = trimmed(text.substr(0, open));
+    call.arguments = splitTopLevel(text.substr(open + 1, close - open - 1));
+    std::string rest = text.substr(close + 1);
+    rest = trimmed(rest.substr(0, commentStart(rest)));
+    if (rest.rfind('=', 0) == 0) {
+        call.result = trimmed(rest.substr(1));
+    }
+    call.text = text;
+    call.line = lineNumber;
+    return call;
+}
+
+std::vector<Call> parseListing(const std::string& listing)
+{
+    std::vector<Call> calls;
+    std::istringstream lines(listing);
+    std::string line;
+    std::size_t lineNumber = 0;
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        if (auto call = parseCall(line, lineNumber)) {
+            calls.push_back(std::move(*call));
+        }
+    }
+    return calls;
+}
+
+Frames splitFrames(const std::vector<Call>& calls)
+{
+    Frames result;
+    std::optional<std::vector<Call>> frame;
+    for (const Call& call : calls) {
+        if (call.name == frameStart) {
+            if (frame) {
+                result.frames.push_back(std::move(*frame)); // a frame that was never flushed
+            }
+            frame.emplace();
+        }
+        if (!frame) {
+            result.between.push_back(call);
+            continue;
+        }
+        frame->push_back(call);
+        if (call.name == frameEnd) {
+            result.frames.push_back(std::move(*frame));
+            frame.reset();
+        }
+    }
+    if (frame) {
+        result.frames.push_back(std::move(*frame));
+    }
+    return result;
+}
+
+} // namespace trace

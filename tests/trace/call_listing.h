@@ -1,0 +1,50 @@
+// The calls of an `apitrace dump` listing, parsed one a line, and the frames that they make.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trace {
+
+// One call as the listing prints it: `name(argument, argument, ...) = result // comment`.
+struct Call {
+    std::string name;                   // e.g. "glVertex2f"
+    std::vector<std::string> arguments; // as printed: "GL_LINES", "-0.1", "{GLX_RED_SIZE, 1, 0}"
+    std::string result;                 // what follows " = ", empty when nothing is returned
+    std::string text;                   // the whole line, for messages
+    std::size_t line = 0;               // 1-based line number in the listing
+};
+
+// Parses one line; nullopt for a line that holds no call (blank, or a "//" or "#" comment).
+std::optional<Call> parseCall(const std::string& line, std::size_t lineNumber = 0);
+
+// Every call of a listing, in order.
+std::vector<Call> parseListing(const std::string& listing);
+
+// Splits a comma-separated list at its top level only: "1, {2, 3}, f(4, 5)" gives "1",
+// "{2, 3}" and "f(4, 5)". Arguments and arrays are both printed this way.
+std::vector<std::string> splitTopLevel(const std::string& list);
+
+// The elements of a printed array: "{GLX_RED_SIZE, 1, 0}" gives "GLX_RED_SIZE", "1", "0".
+std::vector<std::string> arrayElements(const std::string& array);
+
+// The number that a printed argument holds, in any C form (1, 1.0, -0.124, 0x0101); nullopt
+// when the text is not a number.
+std::optional<double> parseNumber(const std::string& text);
+
+// A trace cut into frames. The program draws a frame from glClear to glFlush; apitrace knows
+// only buffer swaps as frame ends, so the cut is made here.
+struct Frames {
+    // Each frame: a glClear, the calls after it, and the glFlush that ends it. A frame that
+    // meets the next glClear, or the end of the trace, before any glFlush ends there instead.
+    std::vector<std::vector<Call>> frames;
+    // The calls outside every frame: window-system calls before the first frame and between
+    // frames, and anything else drawn outside the display routine.
+    std::vector<Call> between;
+};
+
+Frames splitFrames(const std::vector<Call>& calls);
+
+} // namespace trace

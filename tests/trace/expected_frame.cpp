@@ -1,0 +1,135 @@
+// Reading the expected frame and comparing traced frames with it call by call.
+#include "expected_frame.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace trace {
+
+namespace {
+
+constexpr const char* endOfFrame = "(end of frame)";
+
+// apitrace prints a float with this many significant digits.
+constexpr int printedFloatDigits = 7;
+
+bool isPlaceholder(const std::string& argument)
+{
+    return !argument.empty() && std::islower(static_cast<unsigned char>(argument[0])) != 0;
+}
+
+// The flags of a mask as printed ("GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT"), in any order.
+std::set<std::string> maskFlags(const std::string& mask)
+{
+    std::set<std::string> flags;
+    std::istringstream words(mask);
+    std::string word;
+    while (words >> word) {
+        if (word != "|") {
+            flags.insert(word);
+        }
+    }
+    return flags;
+}
+
+bool isMask(const std::string& argument)
+{
+    return argument.find('|') != std::string::npos;
+}
+
+std::string withLine(const Call& call, const char* where)
+{
+    return call.text + " (" + where + " line " + std::to_string(call.line) + ")";
+}
+
+} // namespace
+
+std::vector<Call> loadExpectedFrame(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file) {
+        throw std::runtime_error("cannot read the expected frame " + path);
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::vector<Call> calls = parseListing(text.str());
+    if (calls.empty()) {
+        throw std::runtime_error("the expected frame " + path + " holds no call");
+    }
+    return calls;
+}
+
+const std::vector<Call>& expectedFrame()
+{
+    static const std::vector<Call> calls = loadExpectedFrame(TAVRILON_EXPECTED_FRAME);
+    return calls;
+}
+
+bool argumentMatches(const std::string& expected, const std::string& seen, Placeholders& values)
+{
+    if (isPlaceholder(expected)) {
+        const std::optional<double> number = parseNumber(seen);
+        if (!number) {
+            return false;
+        }
+        const auto [stored, first] = values.emplace(expected, *number);
+        return first || stored->second == *number;
+    }
+    if (isMask(expected) || isMask(seen)) {
+        return maskFlags(expected) == maskFlags(seen);
+    }
+    const std::optional<double> expectedNumber = parseNumber(expected);
+    const std::optional<double> seenNumber = parseNumber(seen);
+    if (expectedNumber && seenNumber) {
+        return *expectedNumber == *seenNumber;
+    }
+    return expected == seen;
+}
+
+FrameComparison compareFrame(const std::vector<Call>& expected, const std::vector<Call>& seen)
+{
+    FrameComparison comparison;
+    const std::size_t length = std::max(expected.size(), seen.size());
+    for (std::size_t i = 0; i < length; ++i) {
+        const bool expectedHere = i < expected.size();
+        const bool seenHere = i < seen.size();
+        bool same = expectedHere && seenHere && expected[i].name == seen[i].name &&
+                    expected[i].arguments.size() == seen[i].arguments.size();
+        for (std::size_t a = 0; same && a < expected[i].arguments.size(); ++a) {
+            same =
+                argumentMatches(expected[i].arguments[a], seen[i].arguments[a], comparison.values);
+        }
+        if (!same) {
+            comparison.mismatch = Mismatch{
+                i + 1, expectedHere ? withLine(expected[i], "expected_frame.calls") : endOfFrame,
+                seenHere ? withLine(seen[i], "dump") : endOfFrame};
+            break;
+        }
+    }
+    return comparison;
+}
+
+std::string describe(const Mismatch& mismatch, std::size_t frameNumber)
+{
+    return "frame " + std::to_string(frameNumber) + ", call " + std::to_string(mismatch.position) +
+           ":\n  expected " + mismatch.expected + "\n  seen     " + mismatch.seen;
+}
+
+bool sameAsPrintedFloat(float expected, double printed)
+{
+    if (expected == 0.0f) {
+        return printed == 0.0;
+    }
+    const double exact = static_cast<double>(expected);
+    const double leadingDigit = std::floor(std::log10(std::fabs(exact)));
+    const double halfUnit = 0.5 * std::pow(10.0, leadingDigit - (printedFloatDigits - 1));
+    // A hair of slack for the decimal conversions on both sides of the comparison.
+    return std::fabs(printed - exact) <= halfUnit * 1.001;
+}
+
+} // namespace trace

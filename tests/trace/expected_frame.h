@@ -1,0 +1,53 @@
+// The frame every traced frame must be: the calls of expected_frame.calls, and how a traced
+// frame is compared with them.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "call_listing.h"
+
+namespace trace {
+
+// The expected calls, read from a file in the listing's own notation; '#' lines are comments.
+// Throws std::runtime_error when the file cannot be read or holds no call.
+std::vector<Call> loadExpectedFrame(const std::string& path);
+
+// The expected frame of this source tree: tests/trace/expected_frame.calls.
+const std::vector<Call>& expectedFrame();
+
+// The values that a frame carries where the expected frame names a placeholder (offsetX,
+// offsetY), by name.
+using Placeholders = std::map<std::string, double>;
+
+// Whether one traced argument is what the expected frame asks for there. Numbers compare by
+// value (0x0101 matches 257), masks as sets of flags, anything else as text; a placeholder
+// matches any number, which is stored in values (a second use must repeat the first value).
+bool argumentMatches(const std::string& expected, const std::string& seen, Placeholders& values);
+
+// The first call where a traced frame departs from the expected one.
+struct Mismatch {
+    std::size_t position = 0; // 1-based call number within the frame
+    std::string expected;     // the expected call, or "(end of frame)"
+    std::string seen;         // the traced call, or "(end of frame)"
+};
+
+struct FrameComparison {
+    std::optional<Mismatch> mismatch; // nullopt: the frame is exactly the expected sequence
+    Placeholders values;              // what the frame carries in the placeholders
+};
+
+FrameComparison compareFrame(const std::vector<Call>& expected, const std::vector<Call>& seen);
+
+// "frame 3, call 17: expected glVertex2f(-0.1, 0.9) (expected_frame.calls line 42), seen
+// glVertex2f(-0.1, 0.8) (dump line 1234)": a mismatch as a test reports it.
+std::string describe(const Mismatch& mismatch, std::size_t frameNumber);
+
+// Whether a float that apitrace printed with 7 significant digits is the float expected: the
+// printed value must lie within half a unit of the 7th significant digit. Zero must print as 0.
+bool sameAsPrintedFloat(float expected, double printed);
+
+} // namespace trace
