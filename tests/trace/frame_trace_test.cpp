@@ -1,0 +1,205 @@
+// The traced call stream of a run with no input but the final q: every frame is exactly the
+// expected frame, frames keep coming on their own, nothing is swapped, and the window is a
+// single-buffered RGBA one with no depth buffer.
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+// GoogleTest comes before the X headers, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
+#include <GL/glx.h>
+#include <X11/Xutil.h>
+
+#include "call_listing.h"
+#include "expected_frame.h"
+#include "traced_run.h"
+
+namespace {
+
+using trace::Call;
+
+// How long the program is left to draw on its own before q. At the usual few hundred frames a
+// second under apitrace this makes a trace of well under a megabyte.
+constexpr std::chrono::milliseconds idlePause{500};
+
+// Even a heavily loaded machine draws dozens of frames a second; fewer frames than this in the
+// pause means that the program does not keep redrawing by itself.
+constexpr std::size_t minimumIdleFrames = 20;
+
+const trace::TracedRun& idleRun()
+{
+    static const trace::TracedRun run = trace::traceRun([](harness::XConnection&, Window) {
+        std::this_thread::sleep_for(idlePause);
+        return std::string();
+    });
+    return run;
+}
+
+const trace::Frames& idleFrames()
+{
+    static const trace::Frames frames = trace::splitFrames(idleRun().calls);
+    return frames;
+}
+
+// The first call with this name, or nullptr.
+const Call* findCall(const std::vector<Call>& calls, const std::string& name)
+{
+    for (const Call& call : calls) {
+        if (call.name == name) {
+            return &call;
+        }
+    }
+    return nullptr;
+}
+
+class IdleTrace : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(idleRun().failure.empty()) << idleRun().failure; }
+};
+
+TEST_F(IdleTrace, QuitEndsTheTracedProgramWithStatusZero)
+{
+    EXPECT_TRUE(idleRun().exit.exited && idleRun().exit.status == 0)
+        << harness::describe(idleRun().exit);
+}
+
+TEST_F(IdleTrace, FirstFrameIsExactlyTheExpectedCallSequence)
+{
+    ASSERT_FALSE(idleFrames().frames.empty()) << "no frame (glClear ... glFlush) in the trace";
+    const auto comparison = trace::compareFrame(trace::expectedFrame(), idleFrames().frames[0]);
+    ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, 1);
+    EXPECT_EQ(comparison.values.at("offsetX"), 0.0) << "the view offset starts at zero";
+    EXPECT_EQ(comparison.values.at("offsetY"), 0.0) << "the view offset starts at zero";
+}
+
+TEST_F(IdleTrace, EveryLaterFrameRepeatsTheFirstExactly)
+{
+    const auto& frames = idleFrames().frames;
+    ASSERT_GE(frames.size(), 2u) << "only " << frames.size() << " frame(s) in the trace";
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const auto comparison = trace::compareFrame(trace::expectedFrame(), frames[i]);
+        ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, i + 1);
+        ASSERT_EQ(comparison.values.at("offsetX"), 0.0) << "frame " << i + 1 << ": no key moved it";
+        ASSERT_EQ(comparison.values.at("offsetY"), 0.0) << "frame " << i + 1 << ": no key moved it";
+    }
+}
+
+TEST_F(IdleTrace, FramesKeepComingWithNoInput)
+{
+    EXPECT_GE(idleFrames().frames.size(), minimumIdleFrames)
+        << "frames drawn while the program was left alone for " << idlePause.count() << " ms";
+}
+
+TEST_F(IdleTrace, NoBufferIsEverSwapped)
+{
+    for (const Call& call : idleRun().calls) {
+        ASSERT_EQ(call.name.find("SwapBuffers"), std::string::npos)
+            << "a single-buffered window has nothing to swap: " << call.text << " (dump line "
+            << call.line << ")";
+    }
+}
+
+// The attributes of the frame-buffer configuration request, by name, up to the terminating 0.
+std::map<std::string, std::string> requestedAttributes(const Call& choose)
+{
+    std::map<std::string, std::string> attributes;
+    const std::vector<std::string> list = trace::arrayElements(choose.arguments.at(2));
+    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+        attributes[list[i]] = list[i + 1];
+    }
+    return attributes;
+}
+
+// A printed attribute value as a number; False and True count as 0 and 1, anything else
+// unreadable as -1.
+double attributeValue(const std::string& value)
+{
+    if (value == "False" || value == "True") {
+        return value == "True" ? 1.0 : 0.0;
+    }
+    return trace::parseNumber(value).value_or(-1.0);
+}
+
+TEST_F(IdleTrace, WindowAsksForRgbaColourAndNoOtherBuffer)
+{
+    const Call* choose = findCall(idleRun().calls, "glXChooseFBConfig");
+    ASSERT_NE(choose, nullptr) << "no glXChooseFBConfig call in the trace";
+    ASSERT_GE(choose->arguments.size(), 3u) << choose->text;
+    const auto attributes = requestedAttributes(*choose);
+
+    // Single-buffered, and no depth, stencil, accumulation or alpha buffer: each of these is
+    // either left out of the request or asked for as zero.
+    for (const char* unwanted :
+         {"GLX_DOUBLEBUFFER", "GLX_STEREO", "GLX_DEPTH_SIZE", "GLX_STENCIL_SIZE", "GLX_ALPHA_SIZE",
+          "GLX_ACCUM_RED_SIZE", "GLX_ACCUM_GREEN_SIZE", "GLX_ACCUM_BLUE_SIZE",
+          "GLX_ACCUM_ALPHA_SIZE", "GLX_SAMPLE_BUFFERS"}) {
+        const auto found = attributes.find(unwanted);
+        EXPECT_TRUE(found == attributes.end() || attributeValue(found->second) == 0.0)
+            << unwanted << " is asked for as " << found->second << " in " << choose->text;
+    }
+    // RGBA colour: red, green and blue are asked for, and no colour index.
+    for (const char* colour : {"GLX_RED_SIZE", "GLX_GREEN_SIZE", "GLX_BLUE_SIZE"}) {
+        const auto found = attributes.find(colour);
+        EXPECT_TRUE(found != attributes.end() && attributeValue(found->second) >= 1.0)
+            << colour << " is not asked for in " << choose->text;
+    }
+    const auto renderType = attributes.find("GLX_RENDER_TYPE");
+    EXPECT_TRUE(renderType == attributes.end() || renderType->second == "GLX_RGBA_BIT")
+        << choose->text;
+}
+
+TEST_F(IdleTrace, ContextIsRgba)
+{
+    const Call* create = findCall(idleRun().calls, "glXCreateNewContext");
+    ASSERT_NE(create, nullptr) << "no glXCreateNewContext call in the trace";
+    ASSERT_GE(create->arguments.size(), 3u) << create->text;
+    EXPECT_EQ(create->arguments[2], "GLX_RGBA_TYPE") << create->text;
+}
+
+// The visual ID in a printed XVisualInfo: "&{visual = 0x..., visualid = 949, ...}".
+std::optional<VisualID> printedVisualId(const std::string& visualInfo)
+{
+    const std::size_t open = visualInfo.find('{');
+    if (open == std::string::npos) {
+        return std::nullopt;
+    }
+    for (const std::string& field : trace::arrayElements(visualInfo.substr(open))) {
+        const std::string key = "visualid = ";
+        if (field.rfind(key, 0) == 0) {
+            if (const auto number = trace::parseNumber(field.substr(key.size()))) {
+                return static_cast<VisualID>(*number);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(IdleTrace, ChosenVisualIsSingleBufferedRgbaWithNoDepthBuffer)
+{
+    const Call* visual = findCall(idleRun().calls, "glXGetVisualFromFBConfig");
+    ASSERT_NE(visual, nullptr) << "no glXGetVisualFromFBConfig call in the trace";
+    const auto id = printedVisualId(visual->result);
+    ASSERT_TRUE(id) << "no visual ID in " << visual->text;
+
+    // Ask the same X server what that visual offers.
+    harness::XConnection& x = trace::testConnection();
+    XVisualInfo wanted{};
+    wanted.visualid = *id;
+    int count = 0;
+    XVisualInfo* info = XGetVisualInfo(x.display(), VisualIDMask, &wanted, &count);
+    ASSERT_NE(info, nullptr) << "the X server has no visual " << *id;
+    const auto attribute = [&](int name) {
+        int value = -1;
+        glXGetConfig(x.display(), info, name, &value);
+        return value;
+    };
+    EXPECT_EQ(attribute(GLX_RGBA), True) << "visual " << *id;
+    EXPECT_EQ(attribute(GLX_DOUBLEBUFFER), False) << "visual " << *id;
+    EXPECT_EQ(attribute(GLX_DEPTH_SIZE), 0) << "visual " << *id;
+    XFree(info);
+}
+
+} // namespace

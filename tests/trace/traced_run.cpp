@@ -1,0 +1,109 @@
+// Tracing the program with apitrace while a script drives it, and reading the trace back.
+#include "traced_run.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include <X11/keysym.h>
+#include <unistd.h>
+
+namespace trace {
+
+namespace {
+
+// A temporary directory holding one trace file, removed with everything in it.
+class TraceFile {
+public:
+    TraceFile()
+    {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(temporary != nullptr ? temporary : "/tmp") + "/tavrilon-trace-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed for " + pattern);
+        }
+        directory_ = pattern;
+    }
+    ~TraceFile()
+    {
+        unlink(path().c_str());
+        rmdir(directory_.c_str());
+    }
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+
+    std::string path() const { return directory_ + "/tavrilon.trace"; }
+
+private:
+    std::string directory_;
+};
+
+// Prints the trace one call a line, without call numbers, argument names or colours.
+std::string dumpTrace(const std::string& path, std::string& failure)
+{
+    harness::DemoOptions options;
+    options.arguments = {"dump", "--call-nos=no", "--arg-names=no", "--color=never", path};
+    harness::DemoProcess dump("apitrace", options);
+    const auto ended = dump.waitForExit(harness::defaultTimeout);
+    if (!ended || !ended->exited || ended->status != 0) {
+        failure = "apitrace dump failed (" +
+                  (ended ? harness::describe(*ended) : std::string("still running")) +
+                  "): " + dump.standardError();
+        return {};
+    }
+    return dump.standardOutput();
+}
+
+} // namespace
+
+harness::XConnection& testConnection()
+{
+    static harness::XConnection connection;
+    return connection;
+}
+
+TracedRun traceRun(const KeyScript& script)
+{
+    TracedRun run;
+    TraceFile file;
+    harness::XConnection& x = testConnection();
+    {
+        harness::DemoOptions options;
+        options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", file.path()};
+        harness::DemoProcess demo(options);
+
+        const auto window = x.waitForWindow();
+        if (!window) {
+            run.failure = "no window titled \"" + std::string(harness::demoTitle) +
+                          "\" appeared; apitrace said: " + demo.standardError();
+            return run;
+        }
+        if (!x.waitForDrawnFrame(*window)) {
+            run.failure = "the traced program drew nothing";
+            return run;
+        }
+        run.failure = script(x, *window);
+
+        // End the program itself with q: a signal to the apitrace wrapper could lose the trace.
+        x.pressKey(*window, XK_q);
+        const auto ended = demo.waitForExit(harness::defaultTimeout);
+        if (!ended) {
+            if (run.failure.empty()) {
+                run.failure = "the traced program did not end on q";
+            }
+            return run;
+        }
+        run.exit = *ended;
+    }
+    if (!run.failure.empty()) {
+        return run;
+    }
+    const std::string listing = dumpTrace(file.path(), run.failure);
+    run.calls = parseListing(listing);
+    if (run.failure.empty() && run.calls.empty()) {
+        run.failure = "the trace holds no call";
+    }
+    return run;
+}
+
+} // namespace trace
