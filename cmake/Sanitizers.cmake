@@ -10,6 +10,8 @@
 set(TAVRILON_SANITIZERS "" CACHE STRING
     "Sanitizers to build every target with, as a list such as address;undefined")
 
+set(tavrilon_sanitizers_dir ${CMAKE_CURRENT_LIST_DIR}/sanitizers)
+
 if(TAVRILON_SANITIZERS AND NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
   message(FATAL_ERROR "TAVRILON_SANITIZERS needs GCC or Clang, not ${CMAKE_CXX_COMPILER_ID}")
 endif()
@@ -28,6 +30,12 @@ function(tavrilon_sanitize target)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     target_link_options(${target} PRIVATE -fsanitize=${checks})
+    if("address" IN_LIST TAVRILON_SANITIZERS AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+      # Libraries stay loaded until the end (see the source), for leak reports that name them;
+      # the executable exports its dlclose so that the libraries' calls reach it.
+      target_sources(${target} PRIVATE ${tavrilon_sanitizers_dir}/keep_libraries_loaded.cpp)
+      target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+    endif()
   else()
     target_link_options(${target} INTERFACE -fsanitize=${checks})
   endif()
