@@ -1,5 +1,5 @@
 # Shortcuts over the scripts and CMake; the scripts do the real work.
-.PHONY: all run test screenshot gallery clean
+.PHONY: all run test screenshot gallery icon package lint asan clean
 
 all:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -23,5 +23,28 @@ gallery:
 	cmake --build build --target gallery_labels -j
 	tools/label-gallery build/tools/gallery_labels docs/screenshot.png docs/gallery.png
 
+# Regenerates the desktop icon, packaging/tavrilon.png, from the screenshot (make screenshot first
+# if the drawing changed).
+icon:
+	script/bootstrap
+	tools/make-icon docs/screenshot.png packaging/tavrilon.png
+
+# Builds the Debian package, build/tavrilon_VERSION_ARCH.deb (install it with apt install ./FILE).
+package:
+	script/bootstrap
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build --target package -j
+
+# clang-format and clang-tidy over every C++ file.
+lint:
+	script/lint
+
+# The whole suite built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan:
+	script/bootstrap
+	cmake --preset asan
+	cmake --build --preset asan -j
+	ctest --preset asan -j $$(nproc)
+
 clean:
-	rm -rf build build-debug
+	rm -rf build build-debug build-asan build-lint
