@@ -244,6 +244,7 @@ PicturePoint towards(Side side)
 std::vector<Label> allLabels()
 {
     std::vector<Label> labels;
+    labels.reserve(modeLabels.size());
     for (const ModeLabel& mode : modeLabels) {
         labels.push_back(placeLabel(mode.batch, 0, mode.text, modeStyle, mode.anchor,
                                     inPicture(mode.textAt), mode.align));

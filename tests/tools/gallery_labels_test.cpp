@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -131,16 +133,21 @@ const std::vector<Batch> batches = {
      true},
 };
 
-// A position in the screenshot's window coordinates, in pixels from the lower-left corner.
-struct WindowPoint {
-    double x;
-    double y;
-};
+// Positions in the screenshot's window coordinates, in pixels from the lower-left corner.
+using scene_mapping::WindowPoint;
 
 WindowPoint inWindow(ScenePoint point)
 {
-    const scene_mapping::WindowPoint window = scene_mapping::sceneToWindow(point.x, point.y);
-    return {window.x, window.y};
+    return scene_mapping::sceneToWindow(point.x, point.y);
+}
+
+std::vector<WindowPoint> verticesInWindow(const Batch& batch)
+{
+    std::vector<WindowPoint> vertices;
+    for (const ScenePoint& point : batch.vertices) {
+        vertices.push_back(inWindow(point));
+    }
+    return vertices;
 }
 
 using Segment = std::pair<WindowPoint, WindowPoint>;
@@ -149,10 +156,7 @@ using Triangle = std::vector<WindowPoint>;
 // The segments a line batch draws, in window coordinates.
 std::vector<Segment> segmentsOf(const Batch& batch)
 {
-    std::vector<WindowPoint> v;
-    for (const ScenePoint& point : batch.vertices) {
-        v.push_back(inWindow(point));
-    }
+    const std::vector<WindowPoint> v = verticesInWindow(batch);
     std::vector<Segment> segments;
     if (batch.shape == Shape::separateLines) {
         for (size_t i = 0; i + 1 < v.size(); i += 2) {
@@ -173,10 +177,7 @@ std::vector<Segment> segmentsOf(const Batch& batch)
 // which vertices make which triangle.
 std::vector<Triangle> trianglesOf(const Batch& batch)
 {
-    std::vector<WindowPoint> v;
-    for (const ScenePoint& point : batch.vertices) {
-        v.push_back(inWindow(point));
-    }
+    const std::vector<WindowPoint> v = verticesInWindow(batch);
     std::vector<Triangle> triangles;
     switch (batch.shape) {
     case Shape::triangles:
@@ -247,7 +248,7 @@ double distanceToTriangle(WindowPoint p, const Triangle& t)
 // How far a window position is from the nearest part of what a batch draws, in pixels.
 double distanceToBatch(WindowPoint p, const Batch& batch)
 {
-    double nearest = INFINITY;
+    double nearest = std::numeric_limits<double>::infinity();
     if (batch.shape == Shape::points) {
         for (const ScenePoint& point : batch.vertices) {
             nearest = std::min(nearest, distance(p, inWindow(point)));
@@ -321,6 +322,16 @@ std::string quoted(const std::string& text)
     return "'" + text + "'";
 }
 
+// A shell command made of the given words, each quoted.
+std::string commandLine(std::initializer_list<std::string> words)
+{
+    std::string line;
+    for (const std::string& word : words) {
+        line += (line.empty() ? "" : " ") + quoted(word);
+    }
+    return line;
+}
+
 // Everything the tests look at, made once: a screenshot of the real program under a private X
 // server, the picture that tools/label-gallery makes from it, the labels' list and layout, and
 // the picture the script makes from the committed screenshot. Kept in the build tree, so that a
@@ -339,16 +350,15 @@ protected:
         std::remove(picture.c_str());
         std::remove(fromDocs.c_str());
 
-        captureStatus =
-            run(quoted(tools + "with-xvfb") + " " + quoted(tools + "capture-screenshot") + " " +
-                quoted(programPath) + " " + quoted(screenshot));
-        scriptStatus = run(quoted(tools + "label-gallery") + " " + quoted(labelsToolPath) + " " +
-                           quoted(screenshot) + " " + quoted(picture));
+        const std::string labelGallery = tools + "label-gallery";
+        captureStatus = run(commandLine(
+            {tools + "with-xvfb", tools + "capture-screenshot", programPath, screenshot}));
+        scriptStatus = run(commandLine({labelGallery, labelsToolPath, screenshot, picture}));
         docsScriptStatus =
-            run(quoted(tools + "label-gallery") + " " + quoted(labelsToolPath) + " " +
-                quoted(std::string(sourceDir) + "/docs/screenshot.png") + " " + quoted(fromDocs));
-        run(quoted(labelsToolPath) + " --canvas > " + quoted(dir + "/canvas.txt"));
-        run(quoted(labelsToolPath) + " --list > " + quoted(dir + "/labels.txt"));
+            run(commandLine({labelGallery, labelsToolPath,
+                             std::string(sourceDir) + "/docs/screenshot.png", fromDocs}));
+        run(commandLine({labelsToolPath, "--canvas"}) + " > " + quoted(dir + "/canvas.txt"));
+        run(commandLine({labelsToolPath, "--list"}) + " > " + quoted(dir + "/labels.txt"));
 
         std::ifstream canvasFile(dir + "/canvas.txt");
         canvasFile >> canvas.width >> canvas.height >> canvas.left >> canvas.top >> canvas.scale;
@@ -449,7 +459,7 @@ TEST_F(GalleryPicture, NamesEveryBatchOnceByItsMode)
         EXPECT_EQ(count, 1) << "labels naming batch " << batch.number;
         for (const Label& label : labels) {
             if (label.batch == batch.number && label.vertexNumber == 0) {
-                EXPECT_EQ(label.text.rfind(batch.labelStart, 0), 0u)
+                EXPECT_EQ(label.text.substr(0, batch.labelStart.size()), batch.labelStart)
                     << "batch " << batch.number << " is labelled \"" << label.text
                     << "\", expected it to begin with \"" << batch.labelStart << "\"";
             }
