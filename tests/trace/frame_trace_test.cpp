@@ -102,6 +102,22 @@ TEST_F(IdleTrace, NoBufferIsEverSwapped)
     }
 }
 
+TEST_F(IdleTrace, NothingButWindowSystemCallsComesBetweenFrames)
+{
+    // Before the first frame the toolkit sets up the context and the viewport; from then on the
+    // program calls GL only inside its frames, and the toolkit only makes the context current.
+    const auto& between = idleFrames().between;
+    ASSERT_FALSE(idleFrames().frames.empty()) << "no frame (glClear ... glFlush) in the trace";
+    const std::size_t firstFrameLine = idleFrames().frames.front().front().line;
+    for (const Call& call : between) {
+        if (call.line > firstFrameLine) {
+            ASSERT_TRUE(call.name.rfind("glX", 0) == 0)
+                << "a GL call outside every frame: " << call.text << " (dump line " << call.line
+                << ")";
+        }
+    }
+}
+
 // The attributes of the frame-buffer configuration request, by name, up to the terminating 0.
 std::map<std::string, std::string> requestedAttributes(const Call& choose)
 {
@@ -138,17 +154,17 @@ TEST_F(IdleTrace, WindowAsksForRgbaColourAndNoOtherBuffer)
           "GLX_ACCUM_ALPHA_SIZE", "GLX_SAMPLE_BUFFERS"}) {
         const auto found = attributes.find(unwanted);
         EXPECT_TRUE(found == attributes.end() || attributeValue(found->second) == 0.0)
-            << unwanted << " is asked for as " << found->second << " in " << choose->text;
+            << unwanted << " is asked for as " << found->second << " in " << choose->arguments[2];
     }
     // RGBA colour: red, green and blue are asked for, and no colour index.
     for (const char* colour : {"GLX_RED_SIZE", "GLX_GREEN_SIZE", "GLX_BLUE_SIZE"}) {
         const auto found = attributes.find(colour);
         EXPECT_TRUE(found != attributes.end() && attributeValue(found->second) >= 1.0)
-            << colour << " is not asked for in " << choose->text;
+            << colour << " is not asked for in " << choose->arguments[2];
     }
     const auto renderType = attributes.find("GLX_RENDER_TYPE");
     EXPECT_TRUE(renderType == attributes.end() || renderType->second == "GLX_RGBA_BIT")
-        << choose->text;
+        << choose->arguments[2];
 }
 
 TEST_F(IdleTrace, ContextIsRgba)
@@ -177,7 +193,7 @@ std::optional<VisualID> printedVisualId(const std::string& visualInfo)
     return std::nullopt;
 }
 
-TEST_F(IdleTrace, ChosenVisualIsSingleBufferedRgbaWithNoDepthBuffer)
+TEST_F(IdleTrace, ChosenVisualIsSingleBufferedRgbaWithNoDepthStencilOrAccumulationBuffer)
 {
     const Call* visual = findCall(idleRun().calls, "glXGetVisualFromFBConfig");
     ASSERT_NE(visual, nullptr) << "no glXGetVisualFromFBConfig call in the trace";
@@ -198,7 +214,10 @@ TEST_F(IdleTrace, ChosenVisualIsSingleBufferedRgbaWithNoDepthBuffer)
     };
     EXPECT_EQ(attribute(GLX_RGBA), True) << "visual " << *id;
     EXPECT_EQ(attribute(GLX_DOUBLEBUFFER), False) << "visual " << *id;
-    EXPECT_EQ(attribute(GLX_DEPTH_SIZE), 0) << "visual " << *id;
+    for (const int buffer : {GLX_DEPTH_SIZE, GLX_STENCIL_SIZE, GLX_ACCUM_RED_SIZE,
+                             GLX_ACCUM_GREEN_SIZE, GLX_ACCUM_BLUE_SIZE, GLX_ACCUM_ALPHA_SIZE}) {
+        EXPECT_EQ(attribute(buffer), 0) << "visual " << *id << ", GLX attribute " << buffer;
+    }
     XFree(info);
 }
 

@@ -78,16 +78,17 @@ TracedRun traceRun(const KeyScript& script)
                           "\" appeared; apitrace said: " + demo.standardError();
             return run;
         }
-        if (!x.waitForDrawnFrame(*window)) {
-            run.failure = "the traced program drew nothing";
-            return run;
-        }
+        // A program that shows nothing is still traced: its calls say more than its pixels.
+        x.waitForDrawnFrame(*window);
         run.failure = script(x, *window);
 
-        // End the program itself with q: a signal to the apitrace wrapper could lose the trace.
+        // End the program itself with q: a signal to the apitrace wrapper could lose the trace
+        // and would leave the program running, since apitrace runs it as a child process.
         x.pressKey(*window, XK_q);
-        const auto ended = demo.waitForExit(harness::defaultTimeout);
+        auto ended = demo.waitForExit(harness::defaultTimeout);
         if (!ended) {
+            x.sendClose(*window);
+            ended = demo.waitForExit(harness::defaultTimeout);
             if (run.failure.empty()) {
                 run.failure = "the traced program did not end on q";
             }

@@ -31,8 +31,9 @@ struct TracedRun {
 harness::XConnection& testConnection();
 
 // Runs tavrilon as `apitrace trace --api gl -o FILE tavrilon -geometry +0+0` and waits for its
-// first drawn frame; runs the script; presses q and waits for the program to end; then dumps
-// the trace with `apitrace dump`. The trace lives in a temporary directory, removed at the end.
+// first drawn frame (but goes on if none comes); runs the script; presses q and waits for the
+// program to end; then dumps the trace with `apitrace dump`. The trace lives in a temporary
+// directory, removed at the end.
 TracedRun traceRun(const KeyScript& script);
 
 } // namespace trace
