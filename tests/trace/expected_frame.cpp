@@ -125,7 +125,7 @@ bool sameAsPrintedFloat(float expected, double printed)
     if (expected == 0.0f) {
         return printed == 0.0;
     }
-    const double exact = static_cast<double>(expected);
+    const auto exact = static_cast<double>(expected);
     const double leadingDigit = std::floor(std::log10(std::fabs(exact)));
     const double halfUnit = 0.5 * std::pow(10.0, leadingDigit - (printedFloatDigits - 1));
     // A hair of slack for the decimal conversions on both sides of the comparison.

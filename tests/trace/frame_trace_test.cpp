@@ -96,7 +96,7 @@ TEST_F(IdleTrace, FramesKeepComingWithNoInput)
 TEST_F(IdleTrace, NoBufferIsEverSwapped)
 {
     for (const Call& call : idleRun().calls) {
-        ASSERT_EQ(call.name.find("SwapBuffers"), std::string::npos)
+        ASSERT_TRUE(call.name.find("SwapBuffers") == std::string::npos)
             << "a single-buffered window has nothing to swap: " << call.text << " (dump line "
             << call.line << ")";
     }

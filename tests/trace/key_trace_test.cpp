@@ -167,7 +167,7 @@ TEST_F(KeyTrace, TranslationIsTheSingleStepSumOfTheArrowsPressedAndOtherKeysChan
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         if (shown.empty() || offsets[i].x != shown.back().first.x ||
             offsets[i].y != shown.back().first.y) {
-            shown.push_back({offsets[i], i + 1});
+            shown.emplace_back(offsets[i], i + 1);
         }
     }
 
