@@ -119,6 +119,8 @@ void drawTriangle()
 
 // A triangle strip makes a new triangle from each vertex after the second and the two before
 // it: five vertices, three triangles (1-2-3, 2-3-4, 3-4-5), each sharing an edge with the last.
+// Vertices 2, 3 and 4 lie on one line, so the middle triangle has no area and the picture shows
+// two triangles touching at vertex 3.
 void drawTriangleStrip()
 {
     glBegin(GL_TRIANGLE_STRIP);
@@ -131,7 +133,8 @@ void drawTriangleStrip()
 }
 
 // A triangle fan shares its first vertex, the hub, with every triangle: five vertices, three
-// triangles (1-2-3, 1-3-4, 1-4-5) around (0.5, 0.5).
+// triangles (1-2-3, 1-3-4, 1-4-5) around (0.5, 0.5). Vertex 3 lies on the line from 2 to 4, so
+// the first two triangles together fill one larger triangle.
 void drawTriangleFan()
 {
     glBegin(GL_TRIANGLE_FAN);
