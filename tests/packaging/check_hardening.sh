@@ -26,12 +26,17 @@ has() {
   # has PATTERN FILE: the file holds an extended-regex match.
   grep -Eq -- "$1" "$2"
 }
+lacks() {
+  # lacks PATTERN FILE: the file holds no match.
+  ! grep -Eq -- "$1" "$2"
+}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 readelf --file-header --wide "$program" >"$work/header"
 readelf --dynamic --wide "$program" >"$work/dynamic"
 readelf --program-headers --wide "$program" >"$work/segments"
+readelf --section-headers --wide "$program" >"$work/sections"
 
 echo "$program:"
 check "position-independent: ELF type DYN" has '^ *Type: +DYN ' "$work/header"
@@ -39,8 +44,7 @@ check "position-independent: the PIE flag" has '\(FLAGS_1\).*Flags:.* PIE' "$wor
 check "RELRO: a GNU_RELRO segment" has '^ *GNU_RELRO ' "$work/segments"
 check "immediate binding: BIND_NOW" has '\(FLAGS\).* BIND_NOW|\(FLAGS_1\).*Flags:.* NOW' "$work/dynamic"
 # Lazy binding would need writable GOT slots resolved on first call: full RELRO has none.
-check "full RELRO: no lazily bound PLT slots (.got.plt)" bash -c \
-  '! readelf --section-headers --wide "$1" | grep -q "\.got\.plt"' _ "$program"
+check "full RELRO: no lazily bound PLT slots (.got.plt)" lacks '\.got\.plt' "$work/sections"
 
 if [ -n "$probe" ]; then
   readelf --dyn-syms --wide "$probe" >"$work/probe-symbols"
@@ -49,8 +53,8 @@ if [ -n "$probe" ]; then
   if [ "$expect_fortify" = 1 ]; then
     check "_FORTIFY_SOURCE: calls __memcpy_chk" has ' __memcpy_chk' "$work/probe-symbols"
   else
-    check "no _FORTIFY_SOURCE in this configuration: no __memcpy_chk" bash -c \
-      '! grep -q " __memcpy_chk" "$1"' _ "$work/probe-symbols"
+    check "no _FORTIFY_SOURCE in this configuration: no __memcpy_chk" lacks ' __memcpy_chk' \
+      "$work/probe-symbols"
   fi
 fi
 
