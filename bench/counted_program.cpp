@@ -1,0 +1,103 @@
+// Starting a program with the frame counter preloaded, and reading its frames and memory.
+#include "counted_program.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+constexpr std::chrono::milliseconds pollInterval{1};
+
+} // namespace
+
+const char* tavrilonBinary()
+{
+    return TAVRILON_BINARY;
+}
+const char* minimalWindowBinary()
+{
+    return MINIMAL_WINDOW_BINARY;
+}
+const char* frameCostBinary()
+{
+    return FRAME_COST_BINARY;
+}
+const char* keyEchoBinary()
+{
+    return KEY_ECHO_BINARY;
+}
+const char* frameCounterLibrary()
+{
+    return FRAME_COUNTER_LIBRARY;
+}
+
+CountedProgram::CountedProgram(const std::string& program)
+{
+    char directory[] = "/tmp/tavrilon-bench-XXXXXX";
+    if (mkdtemp(directory) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    recordPath_ = std::string(directory) + "/frames";
+    record_ = mapFrameRecord(recordPath_, true);
+    if (record_ == nullptr) {
+        throw std::runtime_error("cannot create the frame record " + recordPath_);
+    }
+    harness::DemoOptions options;
+    options.wrapper = {"env", std::string("LD_PRELOAD=") + frameCounterLibrary(),
+                       std::string(frameRecordVariable) + "=" + recordPath_};
+    process_.emplace(program, options);
+}
+
+CountedProgram::~CountedProgram()
+{
+    process_.reset();
+    unlink(recordPath_.c_str());
+    rmdir(recordPath_.substr(0, recordPath_.rfind('/')).c_str());
+}
+
+FrameCount CountedProgram::count() const
+{
+    FrameCount now;
+    now.frames = record_->frames.load(std::memory_order_acquire);
+    now.lastFrameNs = record_->lastFrameNs.load(std::memory_order_relaxed);
+    return now;
+}
+
+bool CountedProgram::waitForFrames(std::uint64_t frames, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (count().frames < frames) {
+        if (std::chrono::steady_clock::now() >= deadline || !process_->running()) {
+            return false;
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return true;
+}
+
+std::optional<long> CountedProgram::residentKb() const
+{
+    std::ifstream status("/proc/" + std::to_string(process_->pid()) + "/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "VmRSS:") {
+            long kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes;
+        }
+    }
+    return std::nullopt;
+}
+
+double framesPerSecond(const FrameCount& from, const FrameCount& to)
+{
+    const double seconds = static_cast<double>(to.lastFrameNs - from.lastFrameNs) * 1e-9;
+    return seconds > 0.0 ? static_cast<double>(to.frames - from.frames) / seconds : 0.0;
+}
+
+} // namespace bench

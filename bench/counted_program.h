@@ -1,0 +1,57 @@
+// A program run with the frame counter preloaded: its frames, the view offset they were drawn
+// with and its resident memory, read from outside while it runs.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "demo_process.h"
+#include "frame_record.h"
+
+namespace bench {
+
+// Paths of the programs and the library that the benchmarks run, as the build placed them.
+const char* tavrilonBinary();
+const char* minimalWindowBinary();
+const char* frameCostBinary();
+const char* keyEchoBinary();
+const char* frameCounterLibrary();
+
+// A snapshot of the frame record.
+struct FrameCount {
+    std::uint64_t frames = 0;
+    std::int64_t lastFrameNs = 0;
+};
+
+class CountedProgram {
+public:
+    // Starts program (tavrilon by default) under the X server named by DISPLAY, at +0+0.
+    explicit CountedProgram(const std::string& program = tavrilonBinary());
+    ~CountedProgram();
+    CountedProgram(const CountedProgram&) = delete;
+    CountedProgram& operator=(const CountedProgram&) = delete;
+
+    harness::DemoProcess& process() { return *process_; }
+    const FrameRecord& record() const { return *record_; }
+
+    FrameCount count() const;
+
+    // Waits until at least frames frames have been flushed; false if the timeout passes first
+    // or the program ends.
+    bool waitForFrames(std::uint64_t frames, std::chrono::milliseconds timeout);
+
+    // The program's resident memory (VmRSS in /proc), in kilobytes; nullopt once it has ended.
+    std::optional<long> residentKb() const;
+
+private:
+    std::string recordPath_;
+    FrameRecord* record_ = nullptr;
+    std::optional<harness::DemoProcess> process_;
+};
+
+// Frames per second between two snapshots, timed by the program's own flushes.
+double framesPerSecond(const FrameCount& from, const FrameCount& to);
+
+} // namespace bench

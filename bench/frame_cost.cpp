@@ -1,0 +1,143 @@
+// Frame cost in a real freeglut window: the program's own display routine against the least
+// any frame can cost (clear and flush), with the steps in between, so that the figures show
+// where a frame's time goes.
+//
+// Run it under any X display: build-bench/bench/frame_cost [--benchmark_min_time=SECONDS]. The
+// frames are driven by calling the routines directly, not through GLUT's event loop, and each
+// GL frame but the two marked otherwise ends with glFinish, so that the rasteriser's work is
+// counted in the frame that caused it. The run with GALLIUM_NOOP=1 (Mesa's driver that throws
+// every draw away) and the one with LP_NO_RAST=1 (llvmpipe without its rasteriser) take the
+// same frames apart further; bench/run does both.
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "display.h"
+#include "frame_record.h"
+#include "opengl.h"
+#include "view_offset.h"
+
+// freeglut's own additions: glutMainLoopEvent, one turn of the event loop.
+#include <GL/freeglut_ext.h>
+
+namespace {
+
+constexpr int windowWidth = 600;  // pixels, as the program's window
+constexpr int windowHeight = 600; // pixels
+
+// The baseline: the least that any frame costs on this X server and GL, clearing the window
+// and handing it to the screen.
+void clearAndFlush()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFlush();
+}
+
+// The program's frame without its gallery: the display routine's clear, view set-up,
+// redisplay request, colour and axes, then the flush.
+void setUpAndAxes()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    gluOrtho2D(-1.1, 1.1, -1.1, 1.1);
+    glTranslatef(offsetX, offsetY, 0.0f);
+    glutPostRedisplay();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_LINES);
+    glVertex3f(-1.0f, 0.0f, 0.0f);
+    glVertex3f(1.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, -1.0f, 0.0f);
+    glVertex3f(0.0f, 1.0f, 0.0f);
+    glEnd();
+    glFlush();
+}
+
+// One benchmark per kind of frame: its name, how to draw it, and whether to wait for the GL
+// to finish it.
+struct FrameCase {
+    const char* name;
+    void (*drawFrame)();
+    bool finish;
+};
+
+constexpr FrameCase frameCases[] = {
+    {"clear_flush", clearAndFlush, true},
+    {"clear_setup_axes", setUpAndAxes, true},
+    {"display", display, true},
+    // As the program runs them: nothing waits after the flush.
+    {"display_no_finish", display, false},
+    {"clear_flush_no_finish", clearAndFlush, false},
+};
+
+void runFrames(benchmark::State& state, const FrameCase& frame)
+{
+    while (state.KeepRunning()) {
+        frame.drawFrame();
+        if (frame.finish) {
+            glFinish();
+        }
+    }
+}
+
+// What the frame counter adds to each frame of a counted program (see frame_counter.cpp).
+void runFrameBookkeeping(benchmark::State& state)
+{
+    bench::FrameRecord record;
+    while (state.KeepRunning()) {
+        bench::recordFrame(record, 0.0f, 0.0f, false);
+        benchmark::ClobberMemory();
+    }
+}
+
+// GLUT draws nothing into a window before the window system has shown it, and a frame sent to
+// a window that is not shown yet costs less than one that is: wait for the first expose.
+bool exposed = false;
+
+void noteExposed()
+{
+    exposed = true;
+}
+
+void openWindow(int& argc, char** argv)
+{
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
+    glutInitWindowSize(windowWidth, windowHeight);
+    glutCreateWindow("tavrilon frame cost");
+    glutDisplayFunc(noteExposed);
+    while (!exposed) {
+        glutMainLoopEvent();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The display routine asks GLUT for the next frame, which needs a current GLUT window.
+    openWindow(argc, argv);
+    const auto glString = [](GLenum name) {
+        return std::string(reinterpret_cast<const char*>(glGetString(name)));
+    };
+    benchmark::AddCustomContext("GL_RENDERER", glString(GL_RENDERER));
+    benchmark::AddCustomContext("GL_VERSION", glString(GL_VERSION));
+
+    for (const FrameCase& frame : frameCases) {
+        // The GL's work runs in the renderer's threads and in the X server, so the wall clock
+        // is the figure; the CPU column is that of all the threads of this process.
+        benchmark::RegisterBenchmark(frame.name, runFrames, frame)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("frame_record_bookkeeping", runFrameBookkeeping)
+        ->Unit(benchmark::kNanosecond);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

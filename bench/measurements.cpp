@@ -1,0 +1,312 @@
+// How each figure of the performance table is taken.
+#include "measurements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "counted_program.h"
+#include "frame_record.h"
+#include "scene_mapping.h"
+#include "x_window.h"
+
+namespace bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds programTimeout{10000};
+constexpr std::chrono::milliseconds frameCostTimeout{600000};
+constexpr std::chrono::microseconds startUpPollInterval{500};
+constexpr std::chrono::milliseconds settleBetweenRuns{100};
+
+// The window's size and the title of each program.
+constexpr int windowSide = scene_mapping::defaultWindowSize;
+constexpr const char* minimalTitle = "tavrilon minimal window";
+
+// frame_cost's benchmarks report under NAME/process_time/real_time, and with repetitions the
+// median under that name followed by _median.
+std::string baseName(std::string name)
+{
+    for (const std::string suffix : {"_median", "/process_time/real_time"}) {
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            name.erase(name.size() - suffix.size());
+        }
+    }
+    return name;
+}
+
+std::vector<std::string> splitCsv(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields.push_back(field);
+    return fields;
+}
+
+// The value of a "key: value" line of the run's context, as Google Benchmark prints it.
+std::string contextValue(const std::string& text, const std::string& key)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key + ": ", 0) == 0) {
+            return line.substr(key.size() + 2);
+        }
+    }
+    return "";
+}
+
+// Whether the pixels at the window's centre, where the demo's axes cross and where the minimal
+// program's white clear shows, hold any white yet. False while the window cannot be read.
+bool centreDrawn(harness::XConnection& x, Window window)
+{
+    constexpr int probeSide = 3;
+    constexpr int corner = windowSide / 2 - 1;
+    XImage* image =
+        XGetImage(x.display(), window, corner, corner, probeSide, probeSide, AllPlanes, ZPixmap);
+    x.takeLastError();
+    if (image == nullptr) {
+        return false;
+    }
+    bool white = false;
+    for (int row = 0; row < probeSide; ++row) {
+        for (int column = 0; column < probeSide; ++column) {
+            white = white || (XGetPixel(image, column, row) & 0xFFFFFFu) == harness::white;
+        }
+    }
+    XDestroyImage(image);
+    return white;
+}
+
+double startUpOnce(harness::XConnection& x, const std::string& program, const std::string& title)
+{
+    const auto start = Clock::now();
+    harness::DemoProcess process(program, {});
+    std::optional<Window> window;
+    for (;;) {
+        if (!window) {
+            window = x.findWindow(title);
+        }
+        if (window && centreDrawn(x, *window)) {
+            break;
+        }
+        if (Clock::now() - start > programTimeout) {
+            throw std::runtime_error(program + " drew nothing in its window");
+        }
+        std::this_thread::sleep_for(startUpPollInterval);
+    }
+    const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
+    process.kill();
+    std::this_thread::sleep_for(settleBetweenRuns);
+    return elapsed.count();
+}
+
+bool isWhiteNear(const harness::Frame& frame, scene_mapping::WindowPoint point)
+{
+    const int column = static_cast<int>(std::floor(point.x));
+    const int row = static_cast<int>(std::floor(point.y));
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (frame.isWhite(column + dx, row + dy)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether the frame shows both axes where the offset puts them, and nothing where the moved
+// axis was before. Each axis is probed near one end, where nothing else is drawn within a pan
+// step of it: the vertical axis near its bottom, the horizontal axis near its right end.
+bool showsAxesAt(const harness::Frame& frame, float offsetX, float offsetY, float beforeX,
+                 float beforeY)
+{
+    const auto verticalAxis = [](float x, float y) {
+        return scene_mapping::sceneToWindow(0.0, -0.95, x, y);
+    };
+    const auto horizontalAxis = [](float x, float y) {
+        return scene_mapping::sceneToWindow(0.95, 0.0, x, y);
+    };
+    const bool there = isWhiteNear(frame, verticalAxis(offsetX, offsetY)) &&
+                       isWhiteNear(frame, horizontalAxis(offsetX, offsetY));
+    const bool goneX = offsetX == beforeX || !isWhiteNear(frame, verticalAxis(beforeX, beforeY));
+    const bool goneY = offsetY == beforeY || !isWhiteNear(frame, horizontalAxis(beforeX, beforeY));
+    return there && goneX && goneY;
+}
+
+void measureLatency(harness::XConnection& x, Window window, CountedProgram& program, int presses,
+                    ProgramRun& run)
+{
+    // Each four presses go right, left, up and down, so the picture ends where it began.
+    constexpr KeySym arrows[] = {XK_Right, XK_Left, XK_Up, XK_Down};
+    Display* display = x.display();
+    const FrameRecord& record = program.record();
+    for (int press = 0; press < presses; ++press) {
+        // XTest's keys go to the focused window, and there is no window manager to focus it.
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        const KeyCode key = XKeysymToKeycode(display, arrows[press % 4]);
+        XSync(display, False);
+
+        const float beforeX = record.translateX.load();
+        const float beforeY = record.translateY.load();
+        const std::uint64_t changes = record.changes.load(std::memory_order_acquire);
+        const std::uint64_t keyPresses = record.keyPresses.load(std::memory_order_acquire);
+        const std::uint64_t framesBefore = record.frames.load(std::memory_order_acquire);
+        const std::int64_t pressedNs = monotonicNs();
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XFlush(display);
+        const auto deadline = Clock::now() + programTimeout;
+        while (record.changes.load(std::memory_order_acquire) == changes ||
+               record.keyPresses.load(std::memory_order_acquire) == keyPresses) {
+            if (Clock::now() >= deadline) {
+                throw std::runtime_error("no frame showed the arrow key's pan");
+            }
+            std::this_thread::yield();
+        }
+        run.latencyFrames.push_back(static_cast<long>(record.changeFrame.load() - framesBefore));
+        run.latencyMs.push_back(static_cast<double>(record.changeNs.load() - pressedNs) * 1e-6);
+        run.deliveryFrames.push_back(static_cast<long>(record.keyFrame.load() - framesBefore));
+        run.deliveryMs.push_back(static_cast<double>(record.keyNs.load() - pressedNs) * 1e-6);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        XSync(display, False);
+
+        const auto frame = x.grab(window);
+        if (frame && showsAxesAt(*frame, record.translateX.load(), record.translateY.load(),
+                                 beforeX, beforeY)) {
+            ++run.pansSeenInPixels;
+        }
+    }
+}
+
+// Waits for each memory point in turn and reads the memory there; the frame rate is counted
+// after the first point, when the program is warm.
+CountedRun countProgram(CountedProgram& program, const ProgramRunOptions& options)
+{
+    CountedRun run;
+    const std::chrono::milliseconds generous{programTimeout.count() *
+                                             (1 + options.memoryAfterFrames.back() / 1000)};
+    for (const long frames : options.memoryAfterFrames) {
+        if (!program.waitForFrames(static_cast<std::uint64_t>(frames), generous)) {
+            throw std::runtime_error("a counted program stopped drawing");
+        }
+        run.residentKb.emplace_back(frames, program.residentKb().value_or(0));
+        for (int window = 0; run.residentKb.size() == 1 && window < options.fpsWindows; ++window) {
+            const FrameCount from = program.count();
+            std::this_thread::sleep_for(std::chrono::duration<double>(options.fpsWindowSeconds));
+            run.framesPerSecond.push_back(framesPerSecond(from, program.count()));
+        }
+    }
+    return run;
+}
+
+} // namespace
+
+FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions& options)
+{
+    harness::DemoOptions run;
+    // After the default -geometry +0+0. The repetitions of all the benchmarks run in a random
+    // order, so that a change in the machine's load while they run falls on all of them alike.
+    run.arguments.insert(
+        run.arguments.end(),
+        {"--benchmark_format=csv", "--benchmark_min_time=" + std::to_string(options.minimumSeconds),
+         "--benchmark_min_warmup_time=" + std::to_string(options.warmUpSeconds),
+         "--benchmark_repetitions=" + std::to_string(options.repetitions),
+         "--benchmark_report_aggregates_only=true", "--benchmark_enable_random_interleaving=true"});
+    if (!environment.empty()) {
+        run.wrapper = {"env", environment};
+    }
+    harness::DemoProcess process(frameCostBinary(), run);
+    const auto exit = process.waitForExit(frameCostTimeout);
+    if (!exit || !exit->exited || exit->status != 0) {
+        throw std::runtime_error("frame_cost " + environment +
+                                 " failed: " + (exit ? describe(*exit) : "still running") + "\n" +
+                                 process.standardError());
+    }
+
+    FrameCostRun result;
+    result.environment = environment;
+    std::istringstream lines(process.standardOutput());
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> fields = splitCsv(line);
+        // name, iterations, real_time, cpu_time, time_unit, ...: the header and the mean,
+        // standard deviation and variation rows are skipped.
+        if (fields.size() < 5 || fields[0] == "name" ||
+            (options.repetitions > 1 && fields[0].find("_median") == std::string::npos)) {
+            continue;
+        }
+        const std::string name = baseName(fields[0]);
+        result.wallTime[name] = std::stod(fields[2]);
+        result.cpuTime[name] = std::stod(fields[3]);
+    }
+    const std::string context = process.standardError();
+    result.renderer = contextValue(context, "GL_RENDERER");
+    result.version = contextValue(context, "GL_VERSION");
+    return result;
+}
+
+StartUp measureStartUp(int runs)
+{
+    harness::XConnection x;
+    StartUp result;
+    // One run of each first, not counted: it brings the programs and libraries into the cache.
+    startUpOnce(x, tavrilonBinary(), harness::demoTitle);
+    startUpOnce(x, minimalWindowBinary(), minimalTitle);
+    for (int run = 0; run < runs; ++run) {
+        result.demoMs.push_back(startUpOnce(x, tavrilonBinary(), harness::demoTitle));
+        result.minimalMs.push_back(startUpOnce(x, minimalWindowBinary(), minimalTitle));
+    }
+    return result;
+}
+
+ProgramRun measureProgram(const ProgramRunOptions& options)
+{
+    harness::XConnection x;
+    ProgramRun run;
+    run.fpsWindowSeconds = options.fpsWindowSeconds;
+    {
+        CountedProgram minimal(minimalWindowBinary());
+        run.minimal = countProgram(minimal, options);
+    }
+
+    CountedProgram demo;
+    const auto window = x.waitForWindow();
+    if (!window) {
+        throw std::runtime_error("the demo's window did not appear");
+    }
+    run.demo = countProgram(demo, options);
+    measureLatency(x, *window, demo, options.latencyPresses, run);
+    x.pressKey(*window, XK_q);
+    run.quit = demo.process().waitForExit(programTimeout);
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+} // namespace bench

@@ -1,0 +1,360 @@
+// Measures the demo side by side with the bare minimum, in a private X server, and prints the
+// performance table: frame cost, the whole program's frame rate, start-up, memory, key latency
+// and the soak.
+//
+//   program_bench [--quick] [--soak-seconds=N] [--soak-only] [--seed=N]
+//
+// --quick makes every measurement as short as it can be while still running it (the test suite
+// runs that); the figures are then not worth reading. The exit status is non-zero only if a
+// measurement could not be taken or the soak lost something; no time is ever judged.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sched.h>
+
+#include "measurements.h"
+#include "soak.h"
+#include "x_window.h"
+
+namespace {
+
+struct Options {
+    bool quick = false;
+    bool soakOnly = false;
+    double soakSeconds = 120.0;
+    bool soakSecondsGiven = false;
+    unsigned int seed = 1;
+};
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto valueOf = [&](const std::string& option) {
+            return argument.substr(option.size());
+        };
+        if (argument == "--quick") {
+            options.quick = true;
+        } else if (argument == "--soak-only") {
+            options.soakOnly = true;
+        } else if (argument.rfind("--soak-seconds=", 0) == 0) {
+            options.soakSeconds = std::stod(valueOf("--soak-seconds="));
+            options.soakSecondsGiven = true;
+        } else if (argument.rfind("--seed=", 0) == 0) {
+            options.seed = static_cast<unsigned int>(std::stoul(valueOf("--seed=")));
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--quick] [--soak-seconds=N] [--soak-only] [--seed=N]\n",
+                         argv[0]);
+            return false;
+        }
+    }
+    if (options.quick && !options.soakSecondsGiven) {
+        options.soakSeconds = 0.0;
+    }
+    return true;
+}
+
+// ---- The machine ----
+
+int usableCores()
+{
+    cpu_set_t cores;
+    return sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+}
+
+std::string cpuModel()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind("model name", 0) == 0) {
+            return line.substr(line.find(':') + 2);
+        }
+    }
+    return "unknown";
+}
+
+// ---- Formatting ----
+
+std::string format(const char* pattern, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string micro(double microseconds)
+{
+    return format("%.0f µs", microseconds);
+}
+
+std::string fps(double framesPerSecond)
+{
+    return format("%.0f fps", framesPerSecond);
+}
+
+std::string frameCount(double frames)
+{
+    return format("%.0f", frames) + (frames == 1.0 ? " frame" : " frames");
+}
+
+std::string ratio(double value)
+{
+    return format("%.2f", value);
+}
+
+// "met", or by how much a figure misses its bound.
+std::string verdict(bool met, double missedBy)
+{
+    return met ? "met" : "missed by " + format("%.0f %%", missedBy * 100.0);
+}
+
+std::string listOf(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) {
+        text += (text.empty() ? "" : ", ") + item;
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::string codes(const std::vector<int>& items)
+{
+    std::vector<std::string> texts;
+    for (const int item : items) {
+        texts.push_back(std::to_string(item));
+    }
+    return listOf(texts);
+}
+
+double maximum(const std::vector<double>& values)
+{
+    double result = 0.0;
+    for (const double value : values) {
+        result = std::max(result, value);
+    }
+    return result;
+}
+
+// ---- The tables ----
+
+struct FrameCostRuns {
+    bench::FrameCostRun plain;      // llvmpipe as it is
+    bench::FrameCostRun noRaster;   // llvmpipe without its rasteriser
+    bench::FrameCostRun noopDriver; // a driver that throws every draw away
+};
+
+// Wall time per frame of each kind, in the three drivers, and what their differences say.
+void printFrameCost(const FrameCostRuns& runs)
+{
+    struct Row {
+        const char* name;
+        const char* what;
+    };
+    constexpr Row rows[] = {
+        {"clear_flush", "clear + flush + glFinish (the baseline)"},
+        {"clear_setup_axes", "clear + set-up + axes + flush + glFinish"},
+        {"display", "display() + glFinish (the whole frame)"},
+        {"display_no_finish", "display(), as the program calls it"},
+        {"clear_flush_no_finish", "clear + flush, as the minimal program"},
+    };
+    std::printf("| frame, median wall time | llvmpipe | llvmpipe, no rasteriser "
+                "(LP_NO_RAST=1) | no-op driver (GALLIUM_NOOP=1) |\n");
+    std::printf("|---|---:|---:|---:|\n");
+    for (const Row& row : rows) {
+        std::printf("| %s | %s (%s) | %s | %s |\n", row.what,
+                    micro(runs.plain.wallTime.at(row.name)).c_str(),
+                    fps(1e6 / runs.plain.wallTime.at(row.name)).c_str(),
+                    micro(runs.noRaster.wallTime.at(row.name)).c_str(),
+                    micro(runs.noopDriver.wallTime.at(row.name)).c_str());
+    }
+    std::printf("| CPU time of all the process's threads per display() + glFinish | %s | %s | %s "
+                "|\n",
+                micro(runs.plain.cpuTime.at("display")).c_str(),
+                micro(runs.noRaster.cpuTime.at("display")).c_str(),
+                micro(runs.noopDriver.cpuTime.at("display")).c_str());
+    std::printf("\n");
+
+    const auto wall = [](const bench::FrameCostRun& run, const char* name) {
+        return run.wallTime.at(name);
+    };
+    std::printf("Where a display() frame's %s goes, from the differences:\n\n",
+                micro(wall(runs.plain, "display")).c_str());
+    std::printf("- the program's own code and Mesa's GL front end (every call made, nothing "
+                "drawn): %s\n",
+                micro(wall(runs.noopDriver, "display")).c_str());
+    std::printf(
+        "- presenting a 600 x 600 frame to the X server, nothing rasterised: %s\n",
+        micro(wall(runs.noRaster, "clear_flush") - wall(runs.noopDriver, "clear_flush")).c_str());
+    std::printf(
+        "- rasterising the clear, axes and gallery: %s (of which the clear alone: %s)\n",
+        micro(wall(runs.plain, "display") - wall(runs.noRaster, "display")).c_str(),
+        micro(wall(runs.plain, "clear_flush") - wall(runs.noRaster, "clear_flush")).c_str());
+    std::printf("- what the axes and the gallery add to the baseline: %s, of which the gallery "
+                "%s\n",
+                micro(wall(runs.plain, "display") - wall(runs.plain, "clear_flush")).c_str(),
+                micro(wall(runs.plain, "display") - wall(runs.plain, "clear_setup_axes")).c_str());
+    std::printf("- the frame counter's bookkeeping, added to each frame of a counted program: "
+                "%.0f ns\n\n",
+                runs.plain.wallTime.at("frame_record_bookkeeping"));
+}
+
+// "84124 kB after 1000 frames, +0 after 5000, ...": the growth from the first point on.
+std::string memoryTrail(const std::vector<std::pair<long, long>>& points)
+{
+    std::string text;
+    for (const auto& [frames, kilobytes] : points) {
+        if (text.empty()) {
+            text = std::to_string(kilobytes) + " kB after " + std::to_string(frames) + " frames";
+        } else {
+            const long growth = kilobytes - points.front().second;
+            text += ", " + std::string(growth >= 0 ? "+" : "") + std::to_string(growth) +
+                    " after " + std::to_string(frames);
+        }
+    }
+    return text;
+}
+
+long memoryGrowth(const std::vector<std::pair<long, long>>& points)
+{
+    return points.back().second - points.front().second;
+}
+
+void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
+                  const bench::StartUp& startUp)
+{
+    const double display = runs.plain.wallTime.at("display");
+    const double baseline = runs.plain.wallTime.at("clear_flush");
+    const double loop = 1e6 / runs.plain.wallTime.at("display_no_finish");
+    const double minimalLoop = 1e6 / runs.plain.wallTime.at("clear_flush_no_finish");
+    const double outside = bench::median(program.demo.framesPerSecond);
+    const double minimalOutside = bench::median(program.minimal.framesPerSecond);
+    const double outsideRatio = outside / loop;
+    const double demoStart = bench::median(startUp.demoMs);
+    const double minimalStart = bench::median(startUp.minimalMs);
+    const double startRatio = minimalStart > 0.0 ? demoStart / minimalStart : 0.0;
+    const long growth = memoryGrowth(program.demo.residentKb);
+
+    std::printf("| figure | tavrilon | bare minimum | ratio | target |\n");
+    std::printf("|---|---|---|---:|---|\n");
+    std::printf("| frame cost, in-process, each frame ended by glFinish | display(): %s (%s) | "
+                "clear + flush: %s (%s) | %s | reported |\n",
+                micro(display).c_str(), fps(1e6 / display).c_str(), micro(baseline).c_str(),
+                fps(1e6 / baseline).c_str(), ratio(display / baseline).c_str());
+    std::printf("| whole program's frame rate, counted from outside (median of %zu counts over "
+                "%.1f s), against the in-process loop of its frame | %s, loop of display(): %s | "
+                "minimal program: %s, loop of clear + flush: %s | %s | >= 0.95: %s |\n",
+                program.demo.framesPerSecond.size(), program.fpsWindowSeconds, fps(outside).c_str(),
+                fps(loop).c_str(), fps(minimalOutside).c_str(), fps(minimalLoop).c_str(),
+                ratio(outsideRatio).c_str(),
+                verdict(outsideRatio >= 0.95, 1.0 - outsideRatio / 0.95).c_str());
+    std::printf("| start-up, process start to the first frame drawn in the window, median of %zu "
+                "| %s | minimal program: %s | %s | <= 1.2: %s |\n",
+                startUp.demoMs.size(), format("%.1f ms", demoStart).c_str(),
+                format("%.1f ms", minimalStart).c_str(), ratio(startRatio).c_str(),
+                verdict(startRatio <= 1.2, startRatio / 1.2 - 1.0).c_str());
+    std::printf("| resident memory (VmRSS), growth from the first point | %s | minimal program: "
+                "%s | | 0 growth: %s |\n",
+                memoryTrail(program.demo.residentKb).c_str(),
+                memoryTrail(program.minimal.residentKb).c_str(),
+                growth == 0 ? "met" : ("missed, " + std::to_string(growth) + " kB").c_str());
+    std::vector<double> frames(program.latencyFrames.begin(), program.latencyFrames.end());
+    std::vector<double> delivery(program.deliveryFrames.begin(), program.deliveryFrames.end());
+    const double worstFrames = maximum(frames);
+    std::printf("| key latency, XTest arrow press to the first frame drawn with the new offset "
+                "(%zu presses) | median %s, %s; worst %s, %s; the pan seen in the pixels after "
+                "%d | | | <= 2 frames: %s |\n",
+                frames.size(), frameCount(bench::median(frames)).c_str(),
+                format("%.2f ms", bench::median(program.latencyMs)).c_str(),
+                frameCount(worstFrames).c_str(),
+                format("%.2f ms", maximum(program.latencyMs)).c_str(), program.pansSeenInPixels,
+                verdict(worstFrames <= 2.0, worstFrames / 2.0 - 1.0).c_str());
+    std::printf("| of which before the program took the press from its event queue | median %.0f "
+                "frames, %s; worst %.0f frames, %s | | | |\n",
+                bench::median(delivery),
+                format("%.2f ms", bench::median(program.deliveryMs)).c_str(), maximum(delivery),
+                format("%.2f ms", maximum(program.deliveryMs)).c_str());
+    std::printf("| q, after all of this | %s | | | exit status 0 |\n\n",
+                program.quit ? harness::describe(*program.quit).c_str() : "still running");
+}
+
+void printSoak(const bench::SoakResult& soak)
+{
+    std::printf("Soak, %.0f s:\n\n", soak.seconds);
+    std::printf("- keys: %d strokes tried; GLUT made %zu character codes of them (missing: %s) and "
+                "%zu special codes (missing: %s); no key for: %s; ignored by GLUT: %s\n",
+                soak.strokesTried, soak.characterCodes.size(),
+                codes(soak.missingCharacterCodes).c_str(), soak.specialCodes.size(),
+                codes(soak.missingSpecialCodes).c_str(), listOf(soak.unbound).c_str(),
+                listOf(soak.ignored).c_str());
+    std::printf("- sent: %ld key presses and releases (%.0f a second), %ld of them arrows; %d "
+                "resizes; the demo drew %s meanwhile\n",
+                soak.strokes,
+                soak.seconds > 0 ? static_cast<double>(soak.strokes) / soak.seconds : 0.0,
+                soak.arrowStrokes, soak.resizes, fps(soak.framesPerSecond).c_str());
+    std::printf(
+        "- alive throughout: %s; resident memory at 600 x 600 %ld kB before the first key, "
+        "%ld kB half-way, %ld kB at the end (%ld kB at most, at any size): %s in the second "
+        "half\n",
+        soak.aliveThroughout ? "yes" : "NO", soak.residentWarmKb, soak.residentMidKb,
+        soak.residentEndKb, soak.residentMaxKb,
+        soak.residentEndKb <= soak.residentMidKb ? "flat" : "GROWING");
+    std::printf("- undone with %ld arrows: last offset (%g, %g); picture %s\n", soak.undoStrokes,
+                static_cast<double>(soak.finalOffsetX), static_cast<double>(soak.finalOffsetY),
+                soak.pictureRestored ? "exactly the first one"
+                                     : ("DIFFERENT, see " + soak.savedFrames).c_str());
+    std::printf("- q: %s\n\n", soak.quit ? harness::describe(*soak.quit).c_str() : "STILL RUNNING");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        return 2;
+    }
+    try {
+        // Every program below, and this one, talks to the same private server. The server
+        // starts afresh whenever its last client leaves, refusing connections meanwhile: one
+        // connection held open all along keeps it up between the runs.
+        const harness::XConnection keepServerUp;
+        bool passed = true;
+        if (!options.soakOnly) {
+            bench::FrameCostOptions frameCost;
+            bench::ProgramRunOptions programRun;
+            int startUpRuns = 9;
+            if (options.quick) {
+                frameCost = {0.01, 0.0, 1};
+                programRun = {1, 0.3, {100, 300}, 4};
+                startUpRuns = 1;
+            }
+            FrameCostRuns runs{bench::runFrameCost("", frameCost),
+                               bench::runFrameCost("LP_NO_RAST=1", frameCost),
+                               bench::runFrameCost("GALLIUM_NOOP=1", frameCost)};
+            const bench::StartUp startUp = bench::measureStartUp(startUpRuns);
+            const bench::ProgramRun program = bench::measureProgram(programRun);
+
+            std::printf("Measured on %d cores (%s), %s, %s, in a private Xvfb 1280x1024x24.\n\n",
+                        usableCores(), cpuModel().c_str(), runs.plain.renderer.c_str(),
+                        runs.plain.version.c_str());
+            printSummary(runs, program, startUp);
+            printFrameCost(runs);
+            passed = program.quit && program.quit->exited && program.quit->status == 0;
+        }
+        if (options.soakSeconds > 0.0) {
+            const bench::SoakResult soak = bench::runSoak(options.soakSeconds, options.seed);
+            printSoak(soak);
+            passed = passed && bench::soakPassed(soak);
+        }
+        std::fflush(stdout);
+        return passed ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "program_bench: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,342 @@
+// The soak run: learning what each keystroke means to GLUT, then a long random run against the
+// demo, and the checks at its end.
+#include "soak.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <X11/keysym.h>
+
+#include "counted_program.h"
+#include "frame.h"
+#include "key_events.h"
+#include "x_window.h"
+
+namespace bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How fast the strokes go: a batch of strokesPerBatch every batchInterval, about 5,000 key
+// presses (and as many releases) a second.
+constexpr int strokesPerBatch = 5;
+constexpr std::chrono::microseconds batchInterval{1000};
+// A resize after a random pause between the two below, to a random size in the ranges below.
+constexpr int minResizeIntervalMs = 500;
+constexpr int maxResizeIntervalMs = 1500;
+constexpr int minWindowSide = 150;
+constexpr int maxWindowWidth = 1000;
+constexpr int maxWindowHeight = 900;
+constexpr int programWindowSide = 600;
+constexpr std::chrono::seconds sampleInterval{1};
+
+constexpr std::chrono::milliseconds echoTimeout{2000};
+constexpr std::chrono::milliseconds programTimeout{10000};
+constexpr std::uint64_t warmFrames = 1000;
+constexpr std::uint64_t settleFrames = 100;
+
+// GLUT's special-key codes: F1 to F12, then the cursor, editing, keypad and modifier keys.
+std::set<int> glutSpecialCodes()
+{
+    std::set<int> codes;
+    for (int code = 1; code <= 12; ++code) {
+        codes.insert(code);
+    }
+    for (int code = 100; code <= 119; ++code) {
+        codes.insert(code);
+    }
+    return codes;
+}
+
+// The arrows: GLUT's special code of each, the key that makes it, and its pan in steps.
+struct Pan {
+    int code;
+    KeySym keysym;
+    int dx;
+    int dy;
+};
+constexpr Pan arrowPans[] = {
+    {100, XK_Left, -1, 0}, {101, XK_Up, 0, 1}, {102, XK_Right, 1, 0}, {103, XK_Down, 0, -1}};
+
+// What one stroke gave: the callback ('k' keyboard, 's' special) and the code.
+struct GlutKey {
+    char callback = 0;
+    int code = 0;
+};
+
+struct LearntStroke {
+    KeyStroke stroke;
+    GlutKey key;
+};
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+const KeyStroke& strokeFor(const std::vector<KeyStroke>& strokes, KeySym keysym)
+{
+    const auto found = std::find_if(strokes.begin(), strokes.end(), [&](const KeyStroke& stroke) {
+        return stroke.keysym == keysym && stroke.modifiers == 0;
+    });
+    if (found == strokes.end()) {
+        throw std::runtime_error("the keymap has no key for " + std::to_string(keysym));
+    }
+    return *found;
+}
+
+// Sends each stroke to the key echo window, followed by a marker stroke ('a', or 'b' after 'a'
+// itself), and reads what the window printed before the marker's line.
+std::vector<LearntStroke> learnStrokes(harness::XConnection& x,
+                                       const std::vector<KeyStroke>& strokes, SoakResult& result)
+{
+    harness::DemoProcess echo(keyEchoBinary(), {});
+    const auto window = x.waitForWindow("tavrilon key echo");
+    if (!window) {
+        throw std::runtime_error("the key echo window did not appear");
+    }
+    const KeyStroke& markerA = strokeFor(strokes, XK_a);
+    const KeyStroke& markerB = strokeFor(strokes, XK_b);
+    Time time = 1;
+    std::size_t seen = 0;
+    std::vector<LearntStroke> learnt;
+    for (const KeyStroke& stroke : strokes) {
+        const bool isA = stroke.keysym == XK_a && stroke.modifiers == 0;
+        const KeyStroke& marker = isA ? markerB : markerA;
+        const std::string markerLine = isA ? "k 98" : "k 97";
+        sendStroke(x.display(), *window, stroke, time);
+        sendStroke(x.display(), *window, marker, time + 2);
+        time += 4;
+        XFlush(x.display());
+
+        std::vector<std::string> printed;
+        const auto deadline = Clock::now() + echoTimeout;
+        for (;;) {
+            printed = lines(echo.standardOutput());
+            if (printed.size() > seen && printed.back() == markerLine) {
+                break;
+            }
+            if (Clock::now() >= deadline) {
+                throw std::runtime_error("the key echo window did not answer " + stroke.label);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds{1});
+        }
+        const std::vector<std::string> answer(printed.begin() + static_cast<std::ptrdiff_t>(seen),
+                                              printed.end() - 1);
+        seen = printed.size();
+        if (answer.empty()) {
+            result.ignored.push_back(stroke.label);
+            continue;
+        }
+        LearntStroke entry{stroke, {}};
+        std::istringstream first(answer.front());
+        first >> entry.key.callback >> entry.key.code;
+        (entry.key.callback == 'k' ? result.characterCodes : result.specialCodes)
+            .insert(entry.key.code);
+        learnt.push_back(entry);
+    }
+    return learnt;
+}
+
+void noteCoverage(SoakResult& result)
+{
+    for (int code = 0; code <= 255; ++code) {
+        if (code != 'q' && code != 'Q' && result.characterCodes.count(code) == 0) {
+            result.missingCharacterCodes.push_back(code);
+        }
+    }
+    for (const int code : glutSpecialCodes()) {
+        if (result.specialCodes.count(code) == 0) {
+            result.missingSpecialCodes.push_back(code);
+        }
+    }
+}
+
+const Pan* panOf(const GlutKey& key)
+{
+    for (const Pan& pan : arrowPans) {
+        if (key.callback == 's' && key.code == pan.code) {
+            return &pan;
+        }
+    }
+    return nullptr;
+}
+
+void sampleMemory(CountedProgram& program, SoakResult& result, long& last)
+{
+    if (const auto resident = program.residentKb()) {
+        last = *resident;
+        result.residentMaxKb = std::max(result.residentMaxKb, *resident);
+    }
+}
+
+// The memory with the window at the program's own size, a few frames after it got there: the
+// frame buffers follow the window's size, so only samples at one size compare.
+void sampleAtProgramSize(harness::XConnection& x, Window window, CountedProgram& program,
+                         SoakResult& result, long& sample)
+{
+    x.resize(window, programWindowSide, programWindowSide);
+    program.waitForFrames(program.count().frames + settleFrames, programTimeout);
+    sampleMemory(program, result, sample);
+}
+
+// Where the random events left the view, in pan steps, and the next event time stamp.
+struct Walk {
+    long netX = 0;
+    long netY = 0;
+    Time time = 1;
+};
+
+// The run itself: batches of random strokes, a resize now and then, and the program's memory
+// and life looked at every second.
+void sendRandomEvents(harness::XConnection& x, Window window, CountedProgram& program,
+                      const std::vector<LearntStroke>& learnt, unsigned int seed, Walk& walk,
+                      SoakResult& result)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> pickStroke(0, learnt.size() - 1);
+    std::uniform_int_distribution<int> pickInterval(minResizeIntervalMs, maxResizeIntervalMs);
+    std::uniform_int_distribution<int> pickWidth(minWindowSide, maxWindowWidth);
+    std::uniform_int_distribution<int> pickHeight(minWindowSide, maxWindowHeight);
+
+    const FrameCount startCount = program.count();
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(result.seconds));
+    const auto middle = start + (end - start) / 2;
+    auto nextBatch = start;
+    auto nextResize = start + std::chrono::milliseconds{pickInterval(random)};
+    auto nextSample = start + sampleInterval;
+    bool middleSampled = false;
+    result.aliveThroughout = true;
+    while (Clock::now() < end && result.aliveThroughout) {
+        for (int i = 0; i < strokesPerBatch; ++i) {
+            const LearntStroke& entry = learnt[pickStroke(random)];
+            sendStroke(x.display(), window, entry.stroke, walk.time);
+            walk.time += 2;
+            ++result.strokes;
+            if (const Pan* pan = panOf(entry.key)) {
+                walk.netX += pan->dx;
+                walk.netY += pan->dy;
+                ++result.arrowStrokes;
+            }
+        }
+        XFlush(x.display());
+        const auto now = Clock::now();
+        if (now >= nextResize) {
+            result.resizes += x.resize(window, pickWidth(random), pickHeight(random)) ? 1 : 0;
+            nextResize = Clock::now() + std::chrono::milliseconds{pickInterval(random)};
+        }
+        if (now >= nextSample) {
+            long sampled = 0;
+            sampleMemory(program, result, sampled);
+            result.aliveThroughout = program.process().running();
+            nextSample += sampleInterval;
+        }
+        if (!middleSampled && now >= middle) {
+            sampleAtProgramSize(x, window, program, result, result.residentMidKb);
+            middleSampled = true;
+        }
+        nextBatch += batchInterval;
+        std::this_thread::sleep_until(nextBatch);
+    }
+    result.framesPerSecond = framesPerSecond(startCount, program.count());
+    if (!middleSampled) {
+        sampleAtProgramSize(x, window, program, result, result.residentMidKb);
+    }
+}
+
+// Back at the program's own size, the inverse arrows, as many as the net pan of the walk.
+void undoWalk(harness::XConnection& x, Window window, const std::vector<KeyStroke>& strokes,
+              Walk& walk, SoakResult& result)
+{
+    x.resize(window, programWindowSide, programWindowSide);
+    for (const Pan& pan : arrowPans) {
+        const long presses = pan.dx != 0 ? -walk.netX * pan.dx : -walk.netY * pan.dy;
+        for (long i = 0; i < presses; ++i) {
+            sendStroke(x.display(), window, strokeFor(strokes, pan.keysym), walk.time);
+            walk.time += 2;
+            ++result.undoStrokes;
+        }
+    }
+    XFlush(x.display());
+}
+
+} // namespace
+
+SoakResult runSoak(double seconds, unsigned int seed)
+{
+    SoakResult result;
+    result.seconds = seconds;
+    harness::XConnection x;
+
+    // Keys first: binding changes the keymap, which the programs read when they start.
+    const std::vector<KeyStroke> candidates = candidateStrokes();
+    result.strokesTried = static_cast<int>(candidates.size());
+    const std::vector<KeyStroke> strokes = bindStrokes(x.display(), candidates, result.unbound);
+    std::vector<LearntStroke> learnt = learnStrokes(x, strokes, result);
+    noteCoverage(result);
+    // Never send what would end the program: q and Q are left out of the candidates, and this
+    // keeps out anything else that GLUT would have turned into them.
+    learnt.erase(std::remove_if(learnt.begin(), learnt.end(),
+                                [](const LearntStroke& entry) {
+                                    return entry.key.callback == 'k' &&
+                                           (entry.key.code == 'q' || entry.key.code == 'Q');
+                                }),
+                 learnt.end());
+
+    CountedProgram program;
+    const auto window = x.waitForWindow();
+    if (!window || !program.waitForFrames(warmFrames, programTimeout)) {
+        throw std::runtime_error("the demo did not start drawing");
+    }
+    const auto initial = x.waitForDrawnFrame(*window);
+    if (!initial) {
+        throw std::runtime_error("the demo's window could not be read");
+    }
+    sampleMemory(program, result, result.residentWarmKb);
+
+    Walk walk;
+    sendRandomEvents(x, *window, program, learnt, seed, walk, result);
+    undoWalk(x, *window, strokes, walk, result);
+    harness::Frame last;
+    result.pictureRestored =
+        x.waitForFrame(
+             *window, [&](const harness::Frame& frame) { return frame == *initial; },
+             programTimeout, &last)
+            .has_value();
+    result.finalOffsetX = program.record().translateX.load();
+    result.finalOffsetY = program.record().translateY.load();
+    if (!result.pictureRestored) {
+        const std::string first = harness::artifactPath("soak-first-frame");
+        const std::string final = harness::artifactPath("soak-last-frame");
+        harness::writePng(*initial, first);
+        harness::writePng(last, final);
+        result.savedFrames = first + " and " + final;
+    }
+    sampleAtProgramSize(x, *window, program, result, result.residentEndKb);
+    result.aliveThroughout = result.aliveThroughout && program.process().running();
+
+    // q, as a real key press, must still end it.
+    x.pressKey(*window, XK_q);
+    result.quit = program.process().waitForExit(programTimeout);
+    return result;
+}
+
+bool soakPassed(const SoakResult& result)
+{
+    return result.aliveThroughout && result.pictureRestored && result.quit && result.quit->exited &&
+           result.quit->status == 0;
+}
+
+} // namespace bench

@@ -1,0 +1,55 @@
+// The soak: random key events at a high rate for minutes, with the window resized now and then.
+// Afterwards the program must still run, with flat memory; undoing its arrows must bring back
+// its first picture exactly; and q must still end it with status 0.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "demo_process.h"
+
+namespace bench {
+
+struct SoakResult {
+    // The strokes, and what a GLUT window of the benchmark's own made of them.
+    int strokesTried = 0;
+    std::vector<std::string> unbound; // no key of the keymap could be given the symbol
+    std::vector<std::string> ignored; // GLUT called neither key callback
+    std::set<int> characterCodes;     // codes that reached the keyboard callback
+    std::set<int> specialCodes;       // codes that reached the special-key callback
+    std::vector<int> missingCharacterCodes;
+    std::vector<int> missingSpecialCodes;
+
+    // The run itself.
+    double seconds = 0.0;
+    long strokes = 0;      // press and release pairs sent
+    long arrowStrokes = 0; // of which arrows
+    int resizes = 0;
+    double framesPerSecond = 0.0;
+    bool aliveThroughout = false;
+    // Resident memory (VmRSS): before the first key, half-way and at the end, each time with the
+    // window at the program's own 600 x 600; and the most seen at any size.
+    long residentWarmKb = 0;
+    long residentMidKb = 0;
+    long residentEndKb = 0;
+    long residentMaxKb = 0;
+
+    // Back to the start: the arrows that undid the walk, and what was seen then.
+    long undoStrokes = 0;
+    float finalOffsetX = 0.0f; // the translation of the last frame
+    float finalOffsetY = 0.0f;
+    bool pictureRestored = false;
+    std::string savedFrames; // where the first and last frames went when they differ
+
+    std::optional<harness::ExitResult> quit; // after q, if the program ended
+};
+
+// Runs the soak for the given time, the events drawn from a generator seeded with seed.
+SoakResult runSoak(double seconds, unsigned int seed);
+
+// Whether the soak ended with nothing lost: alive, the picture restored, status 0 on q.
+bool soakPassed(const SoakResult& result);
+
+} // namespace bench
