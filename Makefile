@@ -1,5 +1,5 @@
 # Shortcuts over the scripts and CMake; the scripts do the real work.
-.PHONY: all run test screenshot gallery icon package lint asan clean
+.PHONY: all run test bench screenshot gallery icon package lint asan clean
 
 all:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -10,6 +10,10 @@ run:
 
 test:
 	script/test
+
+# The performance figures beside the bare minimum, with the two-minute soak (about five minutes).
+bench:
+	bench/run
 
 # Regenerates the README's screenshot with the headless run.
 screenshot:
@@ -47,4 +51,4 @@ asan:
 	ctest --preset asan -j $$(nproc)
 
 clean:
-	rm -rf build build-debug build-asan build-lint
+	rm -rf build build-debug build-asan build-lint build-bench
