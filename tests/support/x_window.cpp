@@ -1,6 +1,7 @@
 // Xlib and XTest calls behind XConnection.
 #include "x_window.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -55,6 +56,18 @@ XConnection::XConnection()
 XConnection::~XConnection()
 {
     XCloseDisplay(display_);
+}
+
+void XConnection::paintRectangle(Window window, int x, int y, int width, int height,
+                                 std::uint32_t colour)
+{
+    GC gc = XCreateGC(display_, window, 0, nullptr);
+    XSetForeground(display_, gc, colour);
+    XFillRectangle(display_, window, gc, x, y, static_cast<unsigned int>(width),
+                   static_cast<unsigned int>(height));
+    XFreeGC(display_, gc);
+    XSync(display_, False);
+    takeLastError();
 }
 
 int XConnection::takeLastError()
@@ -182,21 +195,34 @@ std::optional<Frame> XConnection::waitForDrawnFrame(Window window,
 
 void XConnection::pressKey(Window window, KeySym key, bool withShift)
 {
+    pressChord(window, key, withShift ? std::vector<KeySym>{XK_Shift_L} : std::vector<KeySym>{});
+}
+
+bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym>& modifiers)
+{
+    std::vector<KeyCode> held;
+    for (const KeySym modifier : modifiers) {
+        held.push_back(XKeysymToKeycode(display_, modifier));
+    }
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    // Keycode 0: the keyboard has no key for the symbol.
+    if (code == 0 || std::find(held.begin(), held.end(), 0) != held.end()) {
+        return false;
+    }
     // With no window manager nothing gives the window the focus, and XTest's events go to the
     // focused window.
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
-    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
-    const KeyCode code = XKeysymToKeycode(display_, key);
-    if (withShift) {
-        XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    for (const KeyCode each : held) {
+        XTestFakeKeyEvent(display_, each, True, CurrentTime);
     }
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    if (withShift) {
-        XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    for (auto each = held.rbegin(); each != held.rend(); ++each) {
+        XTestFakeKeyEvent(display_, *each, False, CurrentTime);
     }
     XSync(display_, False);
     takeLastError();
+    return true;
 }
 
 void XConnection::sendClose(Window window)

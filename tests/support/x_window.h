@@ -3,9 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -65,6 +67,9 @@ public:
     // Presses and releases one key as real input: the window is given the focus first (there is
     // no window manager to do it), then XTest types the key, with Shift held when asked.
     void pressKey(Window window, KeySym key, bool withShift = false);
+    // The same with any modifiers held while the key goes down and up (e.g. {XK_Control_L}).
+    // False, and nothing sent, if the server's keyboard has no key for one of the symbols.
+    bool pressChord(Window window, KeySym key, const std::vector<KeySym>& modifiers = {});
 
     // What a window manager sends when the user closes the window: WM_PROTOCOLS with
     // WM_DELETE_WINDOW.
@@ -74,6 +79,11 @@ public:
     // new size.
     bool resize(Window window, int width, int height,
                 std::chrono::milliseconds timeout = defaultTimeout);
+
+    // Paints a rectangle of the window in one colour (0xRRGGBB) from outside the program, as
+    // another client could; (x, y) is its top-left corner in window pixels. Nothing tells the
+    // program: only its own next frame paints over it.
+    void paintRectangle(Window window, int x, int y, int width, int height, std::uint32_t colour);
 
     // The code of the last X error since the previous call, or 0 (Success).
     int takeLastError();
