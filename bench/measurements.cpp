@@ -199,14 +199,16 @@ void measureLatency(harness::XConnection& x, Window window, CountedProgram& prog
 
 // Waits for each memory point in turn and reads the memory there; the frame rate is counted
 // after the first point, when the program is warm.
-CountedRun countProgram(CountedProgram& program, const ProgramRunOptions& options)
+CountedRun countProgram(const std::string& name, CountedProgram& program,
+                        const ProgramRunOptions& options)
 {
     CountedRun run;
     const std::chrono::milliseconds generous{programTimeout.count() *
                                              (1 + options.memoryAfterFrames.back() / 1000)};
     for (const long frames : options.memoryAfterFrames) {
         if (!program.waitForFrames(static_cast<std::uint64_t>(frames), generous)) {
-            throw std::runtime_error("a counted program stopped drawing");
+            throw std::runtime_error(name + " stopped drawing after " +
+                                     std::to_string(program.count().frames) + " frames");
         }
         run.residentKb.emplace_back(frames, program.residentKb().value_or(0));
         for (int window = 0; run.residentKb.size() == 1 && window < options.fpsWindows; ++window) {
@@ -284,7 +286,7 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     run.fpsWindowSeconds = options.fpsWindowSeconds;
     {
         CountedProgram minimal(minimalWindowBinary());
-        run.minimal = countProgram(minimal, options);
+        run.minimal = countProgram("the minimal program", minimal, options);
     }
 
     CountedProgram demo;
@@ -292,7 +294,7 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     if (!window) {
         throw std::runtime_error("the demo's window did not appear");
     }
-    run.demo = countProgram(demo, options);
+    run.demo = countProgram("the demo", demo, options);
     measureLatency(x, *window, demo, options.latencyPresses, run);
     x.pressKey(*window, XK_q);
     run.quit = demo.process().waitForExit(programTimeout);

@@ -294,15 +294,19 @@ void printSoak(const bench::SoakResult& soak)
     std::printf("- sent: %ld key presses and releases (%.0f a second), %ld of them arrows; %d "
                 "resizes; the demo drew %s meanwhile\n",
                 soak.strokes,
-                soak.seconds > 0 ? static_cast<double>(soak.strokes) / soak.seconds : 0.0,
+                soak.sentSeconds > 0 ? static_cast<double>(soak.strokes) / soak.sentSeconds : 0.0,
                 soak.arrowStrokes, soak.resizes, fps(soak.framesPerSecond).c_str());
+    if (!soak.aliveThroughout) {
+        std::printf("- alive throughout: NO, the program ended: %s\n\n",
+                    soak.quit ? harness::describe(*soak.quit).c_str() : "unknown");
+        return;
+    }
     std::printf(
-        "- alive throughout: %s; resident memory at 600 x 600 %ld kB before the first key, "
-        "%ld kB half-way, %ld kB at the end (%ld kB at most, at any size): %s in the second "
-        "half\n",
-        soak.aliveThroughout ? "yes" : "NO", soak.residentWarmKb, soak.residentMidKb,
-        soak.residentEndKb, soak.residentMaxKb,
-        soak.residentEndKb <= soak.residentMidKb ? "flat" : "GROWING");
+        "- alive throughout: yes; resident memory at 600 x 600 %ld kB before the first key, "
+        "%ld kB half-way, %ld kB at the end (%ld kB at most, at any size): %+ld kB in the "
+        "second half\n",
+        soak.residentWarmKb, soak.residentMidKb, soak.residentEndKb, soak.residentMaxKb,
+        soak.residentEndKb - soak.residentMidKb);
     std::printf("- undone with %ld arrows: last offset (%g, %g); picture %s\n", soak.undoStrokes,
                 static_cast<double>(soak.finalOffsetX), static_cast<double>(soak.finalOffsetY),
                 soak.pictureRestored ? "exactly the first one"

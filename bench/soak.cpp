@@ -197,8 +197,8 @@ struct Walk {
     Time time = 1;
 };
 
-// The run itself: batches of random strokes, a resize now and then, and the program's memory
-// and life looked at every second.
+// The run itself: batches of random strokes, a resize now and then, the program's memory looked
+// at every second and its life after every batch.
 void sendRandomEvents(harness::XConnection& x, Window window, CountedProgram& program,
                       const std::vector<LearntStroke>& learnt, unsigned int seed, Walk& walk,
                       SoakResult& result)
@@ -219,7 +219,7 @@ void sendRandomEvents(harness::XConnection& x, Window window, CountedProgram& pr
     auto nextSample = start + sampleInterval;
     bool middleSampled = false;
     result.aliveThroughout = true;
-    while (Clock::now() < end && result.aliveThroughout) {
+    while (Clock::now() < end) {
         for (int i = 0; i < strokesPerBatch; ++i) {
             const LearntStroke& entry = learnt[pickStroke(random)];
             sendStroke(x.display(), window, entry.stroke, walk.time);
@@ -232,7 +232,11 @@ void sendRandomEvents(harness::XConnection& x, Window window, CountedProgram& pr
             }
         }
         XFlush(x.display());
+        result.aliveThroughout = program.process().running();
         const auto now = Clock::now();
+        if (!result.aliveThroughout) {
+            break;
+        }
         if (now >= nextResize) {
             result.resizes += x.resize(window, pickWidth(random), pickHeight(random)) ? 1 : 0;
             nextResize = Clock::now() + std::chrono::milliseconds{pickInterval(random)};
@@ -240,7 +244,6 @@ void sendRandomEvents(harness::XConnection& x, Window window, CountedProgram& pr
         if (now >= nextSample) {
             long sampled = 0;
             sampleMemory(program, result, sampled);
-            result.aliveThroughout = program.process().running();
             nextSample += sampleInterval;
         }
         if (!middleSampled && now >= middle) {
@@ -250,8 +253,9 @@ void sendRandomEvents(harness::XConnection& x, Window window, CountedProgram& pr
         nextBatch += batchInterval;
         std::this_thread::sleep_until(nextBatch);
     }
+    result.sentSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.framesPerSecond = framesPerSecond(startCount, program.count());
-    if (!middleSampled) {
+    if (result.aliveThroughout && !middleSampled) {
         sampleAtProgramSize(x, window, program, result, result.residentMidKb);
     }
 }
@@ -308,6 +312,10 @@ SoakResult runSoak(double seconds, unsigned int seed)
 
     Walk walk;
     sendRandomEvents(x, *window, program, learnt, seed, walk, result);
+    if (!result.aliveThroughout) {
+        result.quit = program.process().waitForExit(std::chrono::milliseconds{0});
+        return result;
+    }
     undoWalk(x, *window, strokes, walk, result);
     harness::Frame last;
     result.pictureRestored =

@@ -23,9 +23,10 @@ struct SoakResult {
     std::vector<int> missingSpecialCodes;
 
     // The run itself.
-    double seconds = 0.0;
-    long strokes = 0;      // press and release pairs sent
-    long arrowStrokes = 0; // of which arrows
+    double seconds = 0.0;     // asked for
+    double sentSeconds = 0.0; // how long the events went on: less if the program ended
+    long strokes = 0;         // press and release pairs sent
+    long arrowStrokes = 0;    // of which arrows
     int resizes = 0;
     double framesPerSecond = 0.0;
     bool aliveThroughout = false;
