@@ -1,28 +1,126 @@
-// The window as the user first meets it: its title, its size, its black background.
+// The window as the user first meets it: its title, its size, the whole picture white on
+// black with the axes through the centre, a picture that keeps being redrawn, and one that
+// stretches with the window.
 #include <gtest/gtest.h>
 
-#include "demo_process.h"
+#include <cmath>
+
+#include "demo_session.h"
+#include "expected_picture.h"
+#include "probe.h"
 #include "scene_mapping.h"
-#include "x_window.h"
 
 namespace {
 
-using harness::DemoProcess;
-using harness::XConnection;
+using window_tests::DemoSession;
 
 TEST(Window, OpensOne600By600WindowTitledOpenGLTavrilonAndDrawsAtOnce)
 {
-    XConnection x;
-    DemoProcess demo;
-    const auto window = x.waitForWindow();
-    ASSERT_TRUE(window) << "no window titled \"OpenGL Tavrilon\"";
-    EXPECT_EQ(x.title(*window), "OpenGL Tavrilon");
-    const harness::WindowGeometry geometry = x.geometry(*window);
+    DemoSession session;
+    ASSERT_NO_FATAL_FAILURE(session.findWindow());
+    EXPECT_EQ(session.x.title(session.window), "OpenGL Tavrilon");
+    const harness::WindowGeometry geometry = session.x.geometry(session.window);
     EXPECT_EQ(geometry.width, 600);
     EXPECT_EQ(geometry.height, 600);
-    const auto frame = x.waitForDrawnFrame(*window);
-    ASSERT_TRUE(frame) << "nothing was drawn";
-    EXPECT_TRUE(demo.running());
+    EXPECT_TRUE(session.x.waitForDrawnFrame(session.window)) << "nothing was drawn";
+    EXPECT_TRUE(session.demo.running());
 }
+
+// Every pixel that the scene's geometry decides is checked: white where something is drawn,
+// black everywhere else, and no pixel of any other colour, not even where rounding decides.
+TEST(Window, ShowsTheWholePictureWhiteOnBlackAndNothingElse)
+{
+    DemoSession session;
+    ASSERT_NO_FATAL_FAILURE(session.waitForPicture());
+    const harness::Frame frame = session.grab();
+    int otherColours = 0;
+    for (const std::uint32_t colour : frame.pixels) {
+        otherColours += colour == harness::white || colour == harness::black ? 0 : 1;
+    }
+    EXPECT_EQ(otherColours, 0) << "pixels neither white nor black; "
+                               << harness::saveForInspection(frame, "frame");
+}
+
+// An axis: the window row or column it lies on, and the first and last pixel along it. The
+// axes run from -1 to 1, so each ends 0.1 scene units, 600 x 0.1 / 2.2 = 27.3 pixels, short of
+// the window's borders: the first pixel drawn holds window position 27.3, the last 572.7.
+// Lying exactly between the two middle rows (or columns), an axis is drawn on the lower (or
+// left) one.
+struct AxisCase {
+    const char* name;
+    bool horizontal;
+};
+
+const AxisCase axisCases[] = {{"horizontal axis", true}, {"vertical axis", false}};
+
+class Axis : public ::testing::TestWithParam<AxisCase> {};
+
+TEST_P(Axis, CrossesTheCentreAndEndsATenthOfAUnitShortOfEachBorder)
+{
+    const AxisCase& axis = GetParam();
+    constexpr int centreLine = 299; // just below (left of) the middle, window position 300
+    const int first = static_cast<int>(std::floor(scene_mapping::sceneToWindow(-1.0, 0.0).x));
+    const int last = static_cast<int>(std::floor(scene_mapping::sceneToWindow(1.0, 0.0).x));
+    ASSERT_EQ(first, 27);
+    ASSERT_EQ(last, 572);
+
+    DemoSession session;
+    ASSERT_NO_FATAL_FAILURE(session.findWindow());
+    EXPECT_TRUE(harness::waitForProbes(session.x, session.window,
+                                       expected::Picture().around(axis.name), axis.name));
+    // The same, spelled out along the axis: lit from first to last, dark beyond both ends.
+    const harness::Frame frame = session.grab();
+    std::string seen;
+    std::string wanted;
+    for (int along = 0; along < 600; ++along) {
+        const bool lit =
+            axis.horizontal ? frame.isWhite(along, centreLine) : frame.isWhite(centreLine, along);
+        seen += lit ? '#' : '.';
+        wanted += along >= first && along <= last ? '#' : '.';
+    }
+    EXPECT_EQ(seen, wanted) << axis.name << " along " << (axis.horizontal ? "row " : "column ")
+                            << centreLine << "; " << harness::saveForInspection(frame, "frame");
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Axis, ::testing::ValuesIn(axisCases), window_tests::CaseName());
+
+// Nothing but the program's own frames can repaint its window: rectangles painted over it
+// from outside, which send the program no event at all, are gone as soon as the next frame is
+// drawn, because each frame asks for the next one.
+TEST(Window, KeepsRedrawingThePictureWithoutBeingAsked)
+{
+    DemoSession session;
+    ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
+    const harness::Frame before = session.grab();
+    // A white block over empty space in the lower left, a black one over the pentagon, given
+    // as X does, from the top-left corner.
+    session.x.paintRectangle(session.window, 20, 520, 60, 40, harness::white);
+    session.x.paintRectangle(session.window, 380, 380, 60, 40, harness::black);
+    EXPECT_EQ(session.x.takeLastError(), 0) << "the rectangles could not be painted";
+    EXPECT_TRUE(harness::waitForSameFrame(session.x, session.window, before, "repainted"));
+}
+
+// The toolkit's default for a resize makes the viewport the whole window, and the view from
+// -1.1 to 1.1 is stretched over it on both axes separately: no correction for the aspect.
+struct SizeCase {
+    const char* name;
+    int width;
+    int height;
+};
+
+const SizeCase sizeCases[] = {{"Wide840x360", 840, 360}, {"Tall380x700", 380, 700}};
+
+class Resized : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(Resized, StretchesThePictureToFillTheWindow)
+{
+    const SizeCase& size = GetParam();
+    DemoSession session;
+    ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
+    ASSERT_TRUE(session.x.resize(session.window, size.width, size.height));
+    EXPECT_TRUE(session.showsPicture({0.0f, 0.0f, size.width, size.height}, "resized"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Resized, ::testing::ValuesIn(sizeCases), window_tests::CaseName());
 
 } // namespace

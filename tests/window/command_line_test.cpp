@@ -1,0 +1,110 @@
+// The command line and the standard streams: the program takes the toolkit's options and none
+// of its own, and prints nothing; only the toolkit speaks, when it has no display.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <unistd.h>
+
+#include "demo_session.h"
+
+namespace {
+
+using window_tests::DemoSession;
+
+// Ends the run with q and expects status 0 and nothing on either stream.
+void quitQuietly(DemoSession& session)
+{
+    ASSERT_NO_FATAL_FAILURE(session.press(window_tests::q));
+    const auto result = session.ended();
+    ASSERT_TRUE(result) << "still running after q";
+    EXPECT_TRUE(result->exited && result->status == 0) << harness::describe(*result);
+    EXPECT_EQ(session.demo.standardOutput(), "");
+    EXPECT_EQ(session.demo.standardError(), "");
+}
+
+TEST(CommandLine, IgnoresAnUnknownArgumentWithoutAMessage)
+{
+    harness::DemoOptions options;
+    options.arguments = {"-geometry", "+0+0", "--no-such-option", "stray-word"};
+    DemoSession session(options);
+    ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
+    quitQuietly(session);
+}
+
+// The program asks for 600 x 600 after the toolkit has read the command line, so a size given
+// there loses; it asks for no position, so the position given there is kept.
+TEST(CommandLine, KeepsThePositionGivenWithGeometryButNotTheSize)
+{
+    harness::DemoOptions options;
+    options.arguments = {"-geometry", "300x200+40+30"};
+    DemoSession session(options);
+    ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
+    const harness::WindowGeometry geometry = session.x.geometry(session.window);
+    EXPECT_EQ(geometry.x, 40);
+    EXPECT_EQ(geometry.y, 30);
+    EXPECT_EQ(geometry.width, 600);
+    EXPECT_EQ(geometry.height, 600);
+    quitQuietly(session);
+}
+
+// A display number that no X server here listens on.
+std::string unusedDisplay()
+{
+    int number = 4711;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) {
+        ++number;
+    }
+    return ":" + std::to_string(number);
+}
+
+// Without a display the toolkit gives up: it prints its own message, naming the program and
+// the display it tried, and ends the process with a non-zero status. The program adds nothing.
+struct NoDisplayCase {
+    const char* name;
+    bool byOption; // named with -display, or an empty DISPLAY
+};
+
+const NoDisplayCase noDisplayCases[] = {{"EmptyDisplayVariable", false},
+                                        {"DisplayOptionNamingNoServer", true}};
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, EndsWithTheToolkitsMessageAloneAndANonZeroStatus)
+{
+    const std::string display = GetParam().byOption ? unusedDisplay() : "";
+    harness::DemoOptions options;
+    options.display = "";
+    options.arguments.clear();
+    if (GetParam().byOption) {
+        options.arguments = {"-display", display};
+    }
+    harness::DemoProcess demo(options);
+    const auto result = demo.waitForExit(harness::defaultTimeout);
+    ASSERT_TRUE(result) << "still running without a display";
+    EXPECT_TRUE(result->exited && result->status != 0) << harness::describe(*result);
+    EXPECT_EQ(demo.standardOutput(), "");
+    EXPECT_EQ(demo.standardError(), std::string("freeglut (") + harness::demoBinary() +
+                                        "): failed to open display '" + display + "'\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, NoDisplay, ::testing::ValuesIn(noDisplayCases),
+                         window_tests::CaseName());
+
+// A run that draws, pans and is closed by the window manager: not one byte on either stream.
+TEST(Output, ANormalRunPrintsNothingOnEitherStream)
+{
+    DemoSession session;
+    ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
+    const harness::Frame atRest = session.grab();
+    ASSERT_NO_FATAL_FAILURE(session.press(window_tests::right));
+    ASSERT_TRUE(session.waitForChange(atRest)) << "Right changed nothing";
+    session.x.sendClose(session.window);
+    const auto result = session.ended();
+    ASSERT_TRUE(result) << "still running after the close message";
+    EXPECT_TRUE(result->exited && result->status == 0) << harness::describe(*result);
+    EXPECT_EQ(session.demo.standardOutput(), "");
+    EXPECT_EQ(session.demo.standardError(), "");
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// Starting a window test: the program's window, its first picture, its keys.
+#include "demo_session.h"
+
+namespace window_tests {
+
+void DemoSession::findWindow()
+{
+    const auto found = x.waitForWindow();
+    ASSERT_TRUE(found) << "no window titled \"" << harness::demoTitle << "\" appeared; the program "
+                       << (demo.running() ? "is still running" : "has ended");
+    window = *found;
+}
+
+void DemoSession::waitUntilDrawn()
+{
+    ASSERT_NO_FATAL_FAILURE(findWindow());
+    ASSERT_TRUE(x.waitForDrawnFrame(window)) << "nothing was drawn";
+}
+
+void DemoSession::waitForPicture(const expected::View& view)
+{
+    ASSERT_NO_FATAL_FAILURE(findWindow());
+    ASSERT_TRUE(showsPicture(view, "first-picture"));
+}
+
+void DemoSession::press(const Key& key)
+{
+    ASSERT_TRUE(x.pressChord(window, key.symbol, key.modifiers))
+        << "the test server's keyboard has no key for " << key.name;
+}
+
+::testing::AssertionResult DemoSession::showsPicture(const expected::View& view,
+                                                     const std::string& label)
+{
+    return harness::waitForProbes(x, window, expected::Picture(view).everyPixel(), label);
+}
+
+std::optional<harness::Frame> DemoSession::waitForChange(const harness::Frame& from)
+{
+    return x.waitForFrame(window, [&](const harness::Frame& frame) { return frame != from; });
+}
+
+harness::Frame DemoSession::grab()
+{
+    auto frame = x.grab(window);
+    EXPECT_TRUE(frame) << "the window could not be read";
+    return frame ? *frame : harness::Frame{};
+}
+
+std::optional<harness::ExitResult> DemoSession::ended()
+{
+    return demo.waitForExit(harness::defaultTimeout);
+}
+
+} // namespace window_tests

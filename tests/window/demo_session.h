@@ -1,0 +1,88 @@
+// The program running in the test's X server with its window found: what every window test
+// starts from, and the keys the tests press.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// GoogleTest before Xlib: Xlib's macros None and Bool would break GoogleTest's headers.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include "demo_process.h"
+#include "expected_picture.h"
+#include "x_window.h"
+
+namespace window_tests {
+
+// A key as the tests press it: a name for the reports, its symbol and the modifiers held.
+struct Key {
+    std::string name; // e.g. "Shift+q"
+    KeySym symbol;
+    std::vector<KeySym> modifiers;
+};
+
+// The four arrows, as the panning tests press them.
+const Key right{"Right", XK_Right, {}};
+const Key left{"Left", XK_Left, {}};
+const Key up{"Up", XK_Up, {}};
+const Key down{"Down", XK_Down, {}};
+// The quit key.
+const Key q{"q", XK_q, {}};
+
+// Names the cases of a parameterised test after their parameter: its name member, or the
+// string itself, made into an identifier ("dotted line, width 1" gives DottedLineWidth1).
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& param) const
+    {
+        return expected::identifier(param.param.name);
+    }
+    std::string operator()(const ::testing::TestParamInfo<std::string>& param) const
+    {
+        return expected::identifier(param.param);
+    }
+};
+
+// One run of the program. The connection comes first, so that the test's X server is up and
+// DISPLAY names it before the program starts.
+class DemoSession {
+public:
+    explicit DemoSession(harness::DemoOptions options = {}) : demo(std::move(options)) {}
+
+    // Finds the window; use with ASSERT_NO_FATAL_FAILURE.
+    void findWindow();
+
+    // Finds the window and waits for a frame with anything drawn in it; use with
+    // ASSERT_NO_FATAL_FAILURE. For the tests whose subject is not the picture.
+    void waitUntilDrawn();
+
+    // Finds the window and waits until it shows the picture for the view, exactly as the
+    // scene's geometry predicts it; use with ASSERT_NO_FATAL_FAILURE.
+    void waitForPicture(const expected::View& view = {});
+
+    // Presses and releases the key as real input; fails the test if the keyboard lacks it.
+    void press(const Key& key);
+
+    // Success once the window shows the picture for the view (waiting for it to appear).
+    ::testing::AssertionResult showsPicture(const expected::View& view, const std::string& label);
+
+    // Waits for a frame that differs from the given one, and returns it: the first picture
+    // drawn after a key that changes it. nullopt if none comes.
+    std::optional<harness::Frame> waitForChange(const harness::Frame& from);
+
+    // The window's pixels now; fails the test if it cannot be read.
+    harness::Frame grab();
+
+    // How the program ended, once it has (waiting for it); nullopt if it is still running.
+    std::optional<harness::ExitResult> ended();
+
+    harness::XConnection x;
+    harness::DemoProcess demo;
+    Window window = 0;
+};
+
+} // namespace window_tests
