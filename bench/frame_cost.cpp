@@ -8,6 +8,7 @@
 // counted in the frame that caused it. The run with GALLIUM_NOOP=1 (Mesa's driver that throws
 // every draw away) and the one with LP_NO_RAST=1 (llvmpipe without its rasteriser) take the
 // same frames apart further; bench/run does both.
+#include <chrono>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -89,6 +90,17 @@ void runFrameBookkeeping(benchmark::State& state)
     }
 }
 
+// The wall time of one frame, ended by glFinish, in microseconds, as text.
+std::string timeOnce(void (*drawFrame)())
+{
+    const auto start = std::chrono::steady_clock::now();
+    drawFrame();
+    glFinish();
+    const std::chrono::duration<double, std::micro> elapsed =
+        std::chrono::steady_clock::now() - start;
+    return std::to_string(elapsed.count());
+}
+
 // GLUT draws nothing into a window before the window system has shown it, and a frame sent to
 // a window that is not shown yet costs less than one that is: wait for the first expose.
 bool exposed = false;
@@ -121,6 +133,11 @@ int main(int argc, char** argv)
     };
     benchmark::AddCustomContext("GL_RENDERER", glString(GL_RENDERER));
     benchmark::AddCustomContext("GL_VERSION", glString(GL_VERSION));
+    // The first frames cost more than the rest: the renderer compiles code for each new kind
+    // of drawing the first time it meets it. Timed once, before any benchmark warms it up.
+    benchmark::AddCustomContext("first_clear_flush_us", timeOnce(clearAndFlush));
+    benchmark::AddCustomContext("first_display_us", timeOnce(display));
+    benchmark::AddCustomContext("second_display_us", timeOnce(display));
 
     for (const FrameCase& frame : frameCases) {
         // The GL's work runs in the renderer's threads and in the X server, so the wall clock

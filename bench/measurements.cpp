@@ -262,6 +262,9 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
     const std::string context = process.standardError();
     result.renderer = contextValue(context, "GL_RENDERER");
     result.version = contextValue(context, "GL_VERSION");
+    result.firstClearFlush = std::stod("0" + contextValue(context, "first_clear_flush_us"));
+    result.firstDisplay = std::stod("0" + contextValue(context, "first_display_us"));
+    result.secondDisplay = std::stod("0" + contextValue(context, "second_display_us"));
     return result;
 }
 

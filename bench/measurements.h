@@ -19,6 +19,10 @@ struct FrameCostRun {
     std::map<std::string, double> cpuTime;
     std::string renderer; // GL_RENDERER and GL_VERSION as the run reported them
     std::string version;
+    // The very first frames of the run, before any warm-up, in microseconds.
+    double firstClearFlush = 0.0;
+    double firstDisplay = 0.0;
+    double secondDisplay = 0.0;
 };
 
 struct FrameCostOptions {

@@ -143,12 +143,18 @@ double maximum(const std::vector<double>& values)
 // ---- The tables ----
 
 struct FrameCostRuns {
-    bench::FrameCostRun plain;      // llvmpipe as it is
+    bench::FrameCostRun plain;      // llvmpipe as it is, with its rasteriser threads
+    bench::FrameCostRun oneThread;  // llvmpipe rasterising on the program's own thread
     bench::FrameCostRun noRaster;   // llvmpipe without its rasteriser
     bench::FrameCostRun noopDriver; // a driver that throws every draw away
 };
 
-// Wall time per frame of each kind, in the three drivers, and what their differences say.
+double wall(const bench::FrameCostRun& run, const char* name)
+{
+    return run.wallTime.at(name);
+}
+
+// Wall time per frame of each kind, in the four drivers, and what their differences say.
 void printFrameCost(const FrameCostRuns& runs)
 {
     struct Row {
@@ -162,26 +168,26 @@ void printFrameCost(const FrameCostRuns& runs)
         {"display_no_finish", "display(), as the program calls it"},
         {"clear_flush_no_finish", "clear + flush, as the minimal program"},
     };
-    std::printf("| frame, median wall time | llvmpipe | llvmpipe, no rasteriser "
-                "(LP_NO_RAST=1) | no-op driver (GALLIUM_NOOP=1) |\n");
-    std::printf("|---|---:|---:|---:|\n");
+    std::printf("| frame, median wall time | llvmpipe | llvmpipe, no rasteriser threads "
+                "(LP_NUM_THREADS=0) | llvmpipe, no rasteriser (LP_NO_RAST=1) | no-op driver "
+                "(GALLIUM_NOOP=1) |\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
     for (const Row& row : rows) {
-        std::printf("| %s | %s (%s) | %s | %s |\n", row.what,
-                    micro(runs.plain.wallTime.at(row.name)).c_str(),
-                    fps(1e6 / runs.plain.wallTime.at(row.name)).c_str(),
-                    micro(runs.noRaster.wallTime.at(row.name)).c_str(),
-                    micro(runs.noopDriver.wallTime.at(row.name)).c_str());
+        std::printf("| %s | %s (%s) | %s | %s | %s |\n", row.what,
+                    micro(wall(runs.plain, row.name)).c_str(),
+                    fps(1e6 / wall(runs.plain, row.name)).c_str(),
+                    micro(wall(runs.oneThread, row.name)).c_str(),
+                    micro(wall(runs.noRaster, row.name)).c_str(),
+                    micro(wall(runs.noopDriver, row.name)).c_str());
     }
-    std::printf("| CPU time of all the process's threads per display() + glFinish | %s | %s | %s "
-                "|\n",
+    std::printf("| CPU time of all the process's threads per display() + glFinish | %s | %s | %s | "
+                "%s |\n",
                 micro(runs.plain.cpuTime.at("display")).c_str(),
+                micro(runs.oneThread.cpuTime.at("display")).c_str(),
                 micro(runs.noRaster.cpuTime.at("display")).c_str(),
                 micro(runs.noopDriver.cpuTime.at("display")).c_str());
     std::printf("\n");
 
-    const auto wall = [](const bench::FrameCostRun& run, const char* name) {
-        return run.wallTime.at(name);
-    };
     std::printf("Where a display() frame's %s goes, from the differences:\n\n",
                 micro(wall(runs.plain, "display")).c_str());
     std::printf("- the program's own code and Mesa's GL front end (every call made, nothing "
@@ -194,6 +200,9 @@ void printFrameCost(const FrameCostRuns& runs)
         "- rasterising the clear, axes and gallery: %s (of which the clear alone: %s)\n",
         micro(wall(runs.plain, "display") - wall(runs.noRaster, "display")).c_str(),
         micro(wall(runs.plain, "clear_flush") - wall(runs.noRaster, "clear_flush")).c_str());
+    std::printf("- handing the rasterising to the threads rather than doing it on the program's "
+                "thread: %s\n",
+                micro(wall(runs.plain, "display") - wall(runs.oneThread, "display")).c_str());
     std::printf("- what the axes and the gallery add to the baseline: %s, of which the gallery "
                 "%s\n",
                 micro(wall(runs.plain, "display") - wall(runs.plain, "clear_flush")).c_str(),
@@ -227,10 +236,10 @@ long memoryGrowth(const std::vector<std::pair<long, long>>& points)
 void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
                   const bench::StartUp& startUp)
 {
-    const double display = runs.plain.wallTime.at("display");
-    const double baseline = runs.plain.wallTime.at("clear_flush");
-    const double loop = 1e6 / runs.plain.wallTime.at("display_no_finish");
-    const double minimalLoop = 1e6 / runs.plain.wallTime.at("clear_flush_no_finish");
+    const double display = wall(runs.plain, "display");
+    const double baseline = wall(runs.plain, "clear_flush");
+    const double loop = 1e6 / wall(runs.plain, "display_no_finish");
+    const double minimalLoop = 1e6 / wall(runs.plain, "clear_flush_no_finish");
     const double outside = bench::median(program.demo.framesPerSecond);
     const double minimalOutside = bench::median(program.minimal.framesPerSecond);
     const double outsideRatio = outside / loop;
@@ -257,6 +266,11 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
                 startUp.demoMs.size(), format("%.1f ms", demoStart).c_str(),
                 format("%.1f ms", minimalStart).c_str(), ratio(startRatio).c_str(),
                 verdict(startRatio <= 1.2, startRatio / 1.2 - 1.0).c_str());
+    std::printf("| of which the first frame (in-process, ended by glFinish; the renderer compiles "
+                "its code for each new kind of drawing) | first display(): %s, the second: %s | "
+                "first clear + flush: %s | | |\n",
+                micro(runs.plain.firstDisplay).c_str(), micro(runs.plain.secondDisplay).c_str(),
+                micro(runs.plain.firstClearFlush).c_str());
     std::printf("| resident memory (VmRSS), growth from the first point | %s | minimal program: "
                 "%s | | 0 growth: %s |\n",
                 memoryTrail(program.demo.residentKb).c_str(),
@@ -338,6 +352,7 @@ int main(int argc, char** argv)
                 startUpRuns = 1;
             }
             FrameCostRuns runs{bench::runFrameCost("", frameCost),
+                               bench::runFrameCost("LP_NUM_THREADS=0", frameCost),
                                bench::runFrameCost("LP_NO_RAST=1", frameCost),
                                bench::runFrameCost("GALLIUM_NOOP=1", frameCost)};
             const bench::StartUp startUp = bench::measureStartUp(startUpRuns);
