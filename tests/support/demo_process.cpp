@@ -48,9 +48,9 @@ const char* demoBinary()
     return TAVRILON_BINARY;
 }
 
-DemoProcess::DemoProcess(DemoOptions options) : DemoProcess(demoBinary(), std::move(options)) {}
+DemoProcess::DemoProcess(const DemoOptions& options) : DemoProcess(demoBinary(), options) {}
 
-DemoProcess::DemoProcess(std::string program, DemoOptions options)
+DemoProcess::DemoProcess(const std::string& program, const DemoOptions& options)
 {
     start(program, options);
 }

@@ -33,8 +33,8 @@ struct DemoOptions {
 // is still running; the child also dies with the test binary.
 class DemoProcess {
 public:
-    explicit DemoProcess(DemoOptions options = {});
-    DemoProcess(std::string program, DemoOptions options);
+    explicit DemoProcess(const DemoOptions& options = {});
+    DemoProcess(const std::string& program, const DemoOptions& options);
     ~DemoProcess();
     DemoProcess(const DemoProcess&) = delete;
     DemoProcess& operator=(const DemoProcess&) = delete;
