@@ -26,6 +26,7 @@ constexpr std::chrono::milliseconds programTimeout{10000};
 constexpr std::chrono::milliseconds frameCostTimeout{600000};
 constexpr std::chrono::microseconds startUpPollInterval{500};
 constexpr std::chrono::milliseconds settleBetweenRuns{100};
+constexpr std::chrono::milliseconds memoryPollInterval{100};
 
 // The window's size and the title of each program.
 constexpr int windowSide = scene_mapping::defaultWindowSize;
@@ -197,20 +198,42 @@ void measureLatency(harness::XConnection& x, Window window, CountedProgram& prog
     }
 }
 
+// Keeps the lowest and highest memory seen, and counts the falls, from the first point on.
+void noteResident(long kilobytes, CountedRun& run, long& last)
+{
+    if (run.lowestKb == 0 || kilobytes < run.lowestKb) {
+        run.lowestKb = kilobytes;
+    }
+    run.highestKb = std::max(run.highestKb, kilobytes);
+    if (last != 0 && kilobytes < last) {
+        ++run.residentFalls;
+    }
+    last = kilobytes;
+}
+
 // Waits for each memory point in turn and reads the memory there; the frame rate is counted
 // after the first point, when the program is warm.
 CountedRun countProgram(const std::string& name, CountedProgram& program,
                         const ProgramRunOptions& options)
 {
     CountedRun run;
-    const std::chrono::milliseconds generous{programTimeout.count() *
-                                             (1 + options.memoryAfterFrames.back() / 1000)};
+    const auto deadline =
+        Clock::now() + programTimeout * (1 + options.memoryAfterFrames.back() / 1000);
+    long last = 0;
     for (const long frames : options.memoryAfterFrames) {
-        if (!program.waitForFrames(static_cast<std::uint64_t>(frames), generous)) {
-            throw std::runtime_error(name + " stopped drawing after " +
-                                     std::to_string(program.count().frames) + " frames");
+        // Between the points the memory is looked at now and then, to see where it goes.
+        while (program.count().frames < static_cast<std::uint64_t>(frames)) {
+            if (Clock::now() >= deadline || !program.process().running()) {
+                throw std::runtime_error(name + " stopped drawing after " +
+                                         std::to_string(program.count().frames) + " frames");
+            }
+            std::this_thread::sleep_for(memoryPollInterval);
+            if (!run.residentKb.empty()) {
+                noteResident(program.residentKb().value_or(last), run, last);
+            }
         }
         run.residentKb.emplace_back(frames, program.residentKb().value_or(0));
+        noteResident(run.residentKb.back().second, run, last);
         for (int window = 0; run.residentKb.size() == 1 && window < options.fpsWindows; ++window) {
             const FrameCount from = program.count();
             std::this_thread::sleep_for(std::chrono::duration<double>(options.fpsWindowSeconds));

@@ -48,6 +48,11 @@ StartUp measureStartUp(int runs);
 struct CountedRun {
     std::vector<double> framesPerSecond;           // one per window
     std::vector<std::pair<long, long>> residentKb; // (frames, kilobytes)
+    // From the first point on, looked at every tenth of a second: the lowest and highest
+    // memory, and how many times it went down.
+    long lowestKb = 0;
+    long highestKb = 0;
+    int residentFalls = 0;
 };
 
 struct ProgramRun {

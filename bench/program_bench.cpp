@@ -212,9 +212,11 @@ void printFrameCost(const FrameCostRuns& runs)
                 runs.plain.wallTime.at("frame_record_bookkeeping"));
 }
 
-// "84124 kB after 1000 frames, +0 after 5000, ...": the growth from the first point on.
-std::string memoryTrail(const std::vector<std::pair<long, long>>& points)
+// "84124 kB after 1000 frames, +0 after 5000, ...": the growth from the first point on, then
+// the range seen in between.
+std::string memoryTrail(const bench::CountedRun& run)
 {
+    const auto& points = run.residentKb;
     std::string text;
     for (const auto& [frames, kilobytes] : points) {
         if (text.empty()) {
@@ -225,7 +227,9 @@ std::string memoryTrail(const std::vector<std::pair<long, long>>& points)
                     " after " + std::to_string(frames);
         }
     }
-    return text;
+    return text + "; in between " + std::to_string(run.lowestKb) + " to " +
+           std::to_string(run.highestKb) + " kB, down " + std::to_string(run.residentFalls) +
+           " times";
 }
 
 long memoryGrowth(const std::vector<std::pair<long, long>>& points)
@@ -273,8 +277,7 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
                 micro(runs.plain.firstClearFlush).c_str());
     std::printf("| resident memory (VmRSS), growth from the first point | %s | minimal program: "
                 "%s | | 0 growth: %s |\n",
-                memoryTrail(program.demo.residentKb).c_str(),
-                memoryTrail(program.minimal.residentKb).c_str(),
+                memoryTrail(program.demo).c_str(), memoryTrail(program.minimal).c_str(),
                 growth == 0 ? "met" : ("missed, " + std::to_string(growth) + " kB").c_str());
     std::vector<double> frames(program.latencyFrames.begin(), program.latencyFrames.end());
     std::vector<double> delivery(program.deliveryFrames.begin(), program.deliveryFrames.end());
