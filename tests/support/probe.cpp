@@ -19,6 +19,14 @@ char mark(std::uint32_t colour)
     return colour == white ? '#' : colour == black ? '.' : '?';
 }
 
+// Where pixel (column, row) is in a grid of marks the size of the frame, held bottom row first
+// like the window rows the probes use (Frame::pixels holds the top row first).
+size_t gridIndex(const Frame& frame, int column, int row)
+{
+    return static_cast<size_t>(row) * static_cast<size_t>(frame.width) +
+           static_cast<size_t>(column);
+}
+
 // The pixels around (column, row), top row first, as seen on the left and as expected on the
 // right ('#' white, '.' black, ' ' no expectation), the probed pixel in brackets.
 std::string sideBySide(const Frame& seen, const std::vector<char>& expected, int column, int row)
@@ -31,11 +39,7 @@ std::string sideBySide(const Frame& seen, const std::vector<char>& expected, int
         std::string right = "   ";
         for (int x = column - pictureRadius; x <= column + pictureRadius; ++x) {
             const bool probed = x == column && y == row;
-            const char want =
-                seen.contains(x, y)
-                    ? expected[static_cast<size_t>(y) * static_cast<size_t>(seen.width) +
-                               static_cast<size_t>(x)]
-                    : ' ';
+            const char want = seen.contains(x, y) ? expected[gridIndex(seen, x, y)] : ' ';
             left += probed ? '[' : ' ';
             left += mark(seen.at(x, y));
             left += probed ? ']' : ' ';
@@ -46,12 +50,6 @@ std::string sideBySide(const Frame& seen, const std::vector<char>& expected, int
         picture << left << right << '\n';
     }
     return picture.str();
-}
-
-size_t indexOf(const Frame& frame, int column, int row)
-{
-    return static_cast<size_t>(row) * static_cast<size_t>(frame.width) +
-           static_cast<size_t>(column);
 }
 
 } // namespace
@@ -101,7 +99,7 @@ bool matchesAll(const Frame& frame, const std::vector<Probe>& probes)
     std::vector<char> expected(frame.pixels.size(), ' ');
     for (const Probe& probe : probes) {
         if (frame.contains(probe.column, probe.row)) {
-            expected[indexOf(frame, probe.column, probe.row)] = mark(probe.expected);
+            expected[gridIndex(frame, probe.column, probe.row)] = mark(probe.expected);
         }
     }
     auto failure = ::testing::AssertionFailure();
@@ -160,7 +158,7 @@ bool matchesAll(const Frame& frame, const std::vector<Probe>& probes)
         std::vector<char> marks(expected.pixels.size());
         for (int y = 0; y < expected.height; ++y) {
             for (int x = 0; x < expected.width; ++x) {
-                marks[indexOf(expected, x, y)] = mark(expected.at(x, y));
+                marks[gridIndex(expected, x, y)] = mark(expected.at(x, y));
             }
         }
         failure << differing << " pixels differ from the expected frame (" << label

@@ -139,7 +139,7 @@ TEST_P(OtherKeys, NeitherEndTheProgramNorMoveThePicture)
     ASSERT_NO_FATAL_FAILURE(session.press(window_tests::right));
     const auto changed = session.waitForChange(atRest);
     ASSERT_TRUE(changed) << "Right changed nothing";
-    const harness::Frame movedRight = *changed;
+    const harness::Frame& movedRight = *changed;
 
     bool right = true;
     for (const Key& key : GetParam().keys) {
