@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -57,6 +59,13 @@ DemoProcess::DemoProcess(const std::string& program, const DemoOptions& options)
 
 DemoProcess::~DemoProcess()
 {
+    // A program that ended by itself while the test was looking elsewhere (a crash after the
+    // last check, a sanitizer's report) fails the test, even if every check it made passed.
+    if (pid_ > 0 && !endNoticed_ && reap(std::chrono::milliseconds{0})) {
+        ADD_FAILURE() << "the program ended by itself during the test, with " << describe(*result_)
+                      << "; its standard error:\n"
+                      << standardError();
+    }
     kill();
     if (!outputDirectory_.empty()) {
         unlink((outputDirectory_ + "/stdout").c_str());
@@ -110,10 +119,19 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
 
 bool DemoProcess::running()
 {
-    return !waitForExit(std::chrono::milliseconds{0});
+    const bool alive = !reap(std::chrono::milliseconds{0});
+    endNoticed_ = endNoticed_ || !alive;
+    return alive;
 }
 
 std::optional<ExitResult> DemoProcess::waitForExit(std::chrono::milliseconds timeout)
+{
+    std::optional<ExitResult> result = reap(timeout);
+    endNoticed_ = endNoticed_ || result.has_value();
+    return result;
+}
+
+std::optional<ExitResult> DemoProcess::reap(std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!result_) {
@@ -132,7 +150,7 @@ std::optional<ExitResult> DemoProcess::waitForExit(std::chrono::milliseconds tim
 
 void DemoProcess::kill()
 {
-    if (pid_ > 0 && running()) {
+    if (pid_ > 0 && !reap(std::chrono::milliseconds{0})) {
         ::kill(pid_, SIGKILL);
         int waitStatus = 0;
         waitpid(pid_, &waitStatus, 0);

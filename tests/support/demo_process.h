@@ -47,7 +47,9 @@ public:
     // Waits up to timeout for the child to end; nullopt if it is still running then.
     std::optional<ExitResult> waitForExit(std::chrono::milliseconds timeout);
 
-    // Ends a child that is still running with SIGKILL and reaps it.
+    // Ends a child that is still running with SIGKILL and reaps it. The destructor does this
+    // too, and first fails the running test if the child ended by itself without the test
+    // having seen it end (through running() or waitForExit()).
     void kill();
 
     // What the child has written so far.
@@ -57,8 +59,12 @@ public:
 private:
     void start(const std::string& program, const DemoOptions& options);
 
+    // Reaps the child if it ends within the timeout, without counting as the test seeing it.
+    std::optional<ExitResult> reap(std::chrono::milliseconds timeout);
+
     pid_t pid_ = -1;
     std::optional<ExitResult> result_;
+    bool endNoticed_ = false;
     std::string outputDirectory_;
 };
 
