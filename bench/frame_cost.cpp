@@ -53,6 +53,20 @@ void setUpAndAxes()
     glFlush();
 }
 
+// GLUT draws nothing into a window before the window system has shown it, and a frame sent to
+// a window that is not shown yet costs less than one that is: the first call of GLUT's display
+// callback only notes that the window is shown. From then on the callback is the program's own
+// display routine, for the frames that go through GLUT's event loop as the program's do.
+bool exposed = false;
+
+void displayFromTheLoop()
+{
+    if (exposed) {
+        display();
+    }
+    exposed = true;
+}
+
 // One benchmark per kind of frame: its name, how to draw it, and whether to wait for the GL
 // to finish it.
 struct FrameCase {
@@ -67,6 +81,8 @@ constexpr FrameCase frameCases[] = {
     {"display", display, true},
     // As the program runs them: nothing waits after the flush.
     {"display_no_finish", display, false},
+    // One turn of GLUT's event loop: the events, then the frame that display() asked for.
+    {"display_glut_loop", glutMainLoopEvent, false},
     {"clear_flush_no_finish", clearAndFlush, false},
 };
 
@@ -101,22 +117,13 @@ std::string timeOnce(void (*drawFrame)())
     return std::to_string(elapsed.count());
 }
 
-// GLUT draws nothing into a window before the window system has shown it, and a frame sent to
-// a window that is not shown yet costs less than one that is: wait for the first expose.
-bool exposed = false;
-
-void noteExposed()
-{
-    exposed = true;
-}
-
 void openWindow(int& argc, char** argv)
 {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow("tavrilon frame cost");
-    glutDisplayFunc(noteExposed);
+    glutDisplayFunc(displayFromTheLoop);
     while (!exposed) {
         glutMainLoopEvent();
     }

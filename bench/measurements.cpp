@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -101,22 +102,24 @@ bool centreDrawn(harness::XConnection& x, Window window)
 double startUpOnce(harness::XConnection& x, const std::string& program, const std::string& title)
 {
     const auto start = Clock::now();
-    harness::DemoProcess process(program, {});
-    std::optional<Window> window;
-    for (;;) {
-        if (!window) {
-            window = x.findWindow(title);
+    std::chrono::duration<double, std::milli> elapsed{};
+    {
+        const harness::DemoProcess process(program, {});
+        std::optional<Window> window;
+        for (;;) {
+            if (!window) {
+                window = x.findWindow(title);
+            }
+            if (window && centreDrawn(x, *window)) {
+                break;
+            }
+            if (Clock::now() - start > programTimeout) {
+                throw std::runtime_error(program + " drew nothing in its window");
+            }
+            std::this_thread::sleep_for(startUpPollInterval);
         }
-        if (window && centreDrawn(x, *window)) {
-            break;
-        }
-        if (Clock::now() - start > programTimeout) {
-            throw std::runtime_error(program + " drew nothing in its window");
-        }
-        std::this_thread::sleep_for(startUpPollInterval);
-    }
-    const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
-    process.kill();
+        elapsed = Clock::now() - start;
+    } // the program is killed here, and the server is given a moment before the next one
     std::this_thread::sleep_for(settleBetweenRuns);
     return elapsed.count();
 }
@@ -213,8 +216,25 @@ void noteResident(long kilobytes, CountedRun& run, long& last)
 
 // Waits for each memory point in turn and reads the memory there; the frame rate is counted
 // after the first point, when the program is warm.
+// The program's frame rate over one window, then that of the in-process loop of its frame
+// (benchmark of frame_cost), with the program stopped meanwhile so that the two do not compete.
+void countFrameRates(CountedProgram& program, const ProgramRunOptions& options,
+                     const std::string& loopBenchmark, CountedRun& run)
+{
+    const FrameCount from = program.count();
+    std::this_thread::sleep_for(std::chrono::duration<double>(options.fpsWindowSeconds));
+    run.framesPerSecond.push_back(framesPerSecond(from, program.count()));
+
+    FrameCostOptions loop = options.loop;
+    loop.filter = "^" + loopBenchmark + "/";
+    ::kill(program.process().pid(), SIGSTOP);
+    const FrameCostRun inProcess = runFrameCost("", loop);
+    ::kill(program.process().pid(), SIGCONT);
+    run.loopFramesPerSecond.push_back(1e6 / inProcess.wallTime.at(loopBenchmark));
+}
+
 CountedRun countProgram(const std::string& name, CountedProgram& program,
-                        const ProgramRunOptions& options)
+                        const ProgramRunOptions& options, const std::string& loopBenchmark)
 {
     CountedRun run;
     const auto deadline =
@@ -235,9 +255,7 @@ CountedRun countProgram(const std::string& name, CountedProgram& program,
         run.residentKb.emplace_back(frames, program.residentKb().value_or(0));
         noteResident(run.residentKb.back().second, run, last);
         for (int window = 0; run.residentKb.size() == 1 && window < options.fpsWindows; ++window) {
-            const FrameCount from = program.count();
-            std::this_thread::sleep_for(std::chrono::duration<double>(options.fpsWindowSeconds));
-            run.framesPerSecond.push_back(framesPerSecond(from, program.count()));
+            countFrameRates(program, options, loopBenchmark, run);
         }
     }
     return run;
@@ -255,7 +273,8 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
         {"--benchmark_format=csv", "--benchmark_min_time=" + std::to_string(options.minimumSeconds),
          "--benchmark_min_warmup_time=" + std::to_string(options.warmUpSeconds),
          "--benchmark_repetitions=" + std::to_string(options.repetitions),
-         "--benchmark_report_aggregates_only=true", "--benchmark_enable_random_interleaving=true"});
+         "--benchmark_report_aggregates_only=true", "--benchmark_enable_random_interleaving=true",
+         "--benchmark_filter=" + options.filter});
     if (!environment.empty()) {
         run.wrapper = {"env", environment};
     }
@@ -312,7 +331,8 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     run.fpsWindowSeconds = options.fpsWindowSeconds;
     {
         CountedProgram minimal(minimalWindowBinary());
-        run.minimal = countProgram("the minimal program", minimal, options);
+        run.minimal =
+            countProgram("the minimal program", minimal, options, "clear_flush_no_finish");
     }
 
     CountedProgram demo;
@@ -320,7 +340,7 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     if (!window) {
         throw std::runtime_error("the demo's window did not appear");
     }
-    run.demo = countProgram("the demo", demo, options);
+    run.demo = countProgram("the demo", demo, options, "display_no_finish");
     measureLatency(x, *window, demo, options.latencyPresses, run);
     x.pressKey(*window, XK_q);
     run.quit = demo.process().waitForExit(programTimeout);

@@ -29,7 +29,17 @@ struct FrameCostOptions {
     double minimumSeconds = 0.3; // per repetition of each benchmark
     double warmUpSeconds = 0.1;  // before each: the renderer compiles its code on first use
     int repetitions = 7;
+    std::string filter = "."; // which benchmarks, as a regular expression
 };
+
+// One repetition of one second: the in-process run paired with each count from outside.
+inline FrameCostOptions oneSecondLoop()
+{
+    FrameCostOptions options;
+    options.minimumSeconds = 1.0;
+    options.repetitions = 1;
+    return options;
+}
 
 // Runs build-bench's frame_cost under the current DISPLAY with environment (VARIABLE=VALUE)
 // added, and collects its figures.
@@ -46,7 +56,10 @@ StartUp measureStartUp(int runs);
 // A program run with the frame counter, from outside: its frame rate, counted over windows
 // of a second after warm-up, and its resident memory (VmRSS) after each number of frames.
 struct CountedRun {
-    std::vector<double> framesPerSecond;           // one per window
+    std::vector<double> framesPerSecond; // one per window
+    // The in-process loop of the same frame, run by frame_cost right after each window with the
+    // program paused meanwhile, so that both see the machine as it was then.
+    std::vector<double> loopFramesPerSecond;
     std::vector<std::pair<long, long>> residentKb; // (frames, kilobytes)
     // From the first point on, looked at every tenth of a second: the lowest and highest
     // memory, and how many times it went down.
@@ -76,6 +89,7 @@ struct ProgramRun {
 struct ProgramRunOptions {
     int fpsWindows = 5; // counts of the frame rate, taken after the first memory point
     double fpsWindowSeconds = 1.0;
+    FrameCostOptions loop = oneSecondLoop(); // each in-process run paired with a window
     std::vector<long> memoryAfterFrames = {1000, 5000, 20000, 40000};
     int latencyPresses = 20;
 };

@@ -18,7 +18,7 @@
 
 #include "measurements.h"
 #include "soak.h"
-#include "x_window.h"
+#include "x_server.h"
 
 namespace {
 
@@ -165,7 +165,8 @@ void printFrameCost(const FrameCostRuns& runs)
         {"clear_flush", "clear + flush + glFinish (the baseline)"},
         {"clear_setup_axes", "clear + set-up + axes + flush + glFinish"},
         {"display", "display() + glFinish (the whole frame)"},
-        {"display_no_finish", "display(), as the program calls it"},
+        {"display_no_finish", "display() alone, without glFinish, as the program calls it"},
+        {"display_glut_loop", "display() through GLUT's event loop (glutMainLoopEvent)"},
         {"clear_flush_no_finish", "clear + flush, as the minimal program"},
     };
     std::printf("| frame, median wall time | llvmpipe | llvmpipe, no rasteriser threads "
@@ -203,6 +204,9 @@ void printFrameCost(const FrameCostRuns& runs)
     std::printf("- handing the rasterising to the threads rather than doing it on the program's "
                 "thread: %s\n",
                 micro(wall(runs.plain, "display") - wall(runs.oneThread, "display")).c_str());
+    std::printf("- GLUT's event loop around the frame (events, the redisplay request): %s\n",
+                micro(wall(runs.plain, "display_glut_loop") - wall(runs.plain, "display_no_finish"))
+                    .c_str());
     std::printf("- what the axes and the gallery add to the baseline: %s, of which the gallery "
                 "%s\n",
                 micro(wall(runs.plain, "display") - wall(runs.plain, "clear_flush")).c_str(),
@@ -232,6 +236,17 @@ std::string memoryTrail(const bench::CountedRun& run)
            " times";
 }
 
+// The median of the ratios of each count from outside to the in-process loop run after it.
+double pairedRatio(const bench::CountedRun& run)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < run.framesPerSecond.size() && i < run.loopFramesPerSecond.size();
+         ++i) {
+        ratios.push_back(run.framesPerSecond[i] / run.loopFramesPerSecond[i]);
+    }
+    return bench::median(ratios);
+}
+
 long memoryGrowth(const std::vector<std::pair<long, long>>& points)
 {
     return points.back().second - points.front().second;
@@ -242,11 +257,11 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
 {
     const double display = wall(runs.plain, "display");
     const double baseline = wall(runs.plain, "clear_flush");
-    const double loop = 1e6 / wall(runs.plain, "display_no_finish");
-    const double minimalLoop = 1e6 / wall(runs.plain, "clear_flush_no_finish");
+    const double loop = bench::median(program.demo.loopFramesPerSecond);
+    const double minimalLoop = bench::median(program.minimal.loopFramesPerSecond);
     const double outside = bench::median(program.demo.framesPerSecond);
     const double minimalOutside = bench::median(program.minimal.framesPerSecond);
-    const double outsideRatio = outside / loop;
+    const double outsideRatio = pairedRatio(program.demo);
     const double demoStart = bench::median(startUp.demoMs);
     const double minimalStart = bench::median(startUp.minimalMs);
     const double startRatio = minimalStart > 0.0 ? demoStart / minimalStart : 0.0;
@@ -258,12 +273,13 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
                 "clear + flush: %s (%s) | %s | reported |\n",
                 micro(display).c_str(), fps(1e6 / display).c_str(), micro(baseline).c_str(),
                 fps(1e6 / baseline).c_str(), ratio(display / baseline).c_str());
-    std::printf("| whole program's frame rate, counted from outside (median of %zu counts over "
-                "%.1f s), against the in-process loop of its frame | %s, loop of display(): %s | "
-                "minimal program: %s, loop of clear + flush: %s | %s | >= 0.95: %s |\n",
-                program.demo.framesPerSecond.size(), program.fpsWindowSeconds, fps(outside).c_str(),
+    std::printf("| whole program's frame rate, counted from outside over %.1f s, against the "
+                "in-process loop of its frame run right after (medians of %zu pairs) | %s; loop of "
+                "display(): %s | minimal program: %s; loop of clear + flush: %s (%s) | %s | >= "
+                "0.95: %s |\n",
+                program.fpsWindowSeconds, program.demo.framesPerSecond.size(), fps(outside).c_str(),
                 fps(loop).c_str(), fps(minimalOutside).c_str(), fps(minimalLoop).c_str(),
-                ratio(outsideRatio).c_str(),
+                ratio(pairedRatio(program.minimal)).c_str(), ratio(outsideRatio).c_str(),
                 verdict(outsideRatio >= 0.95, 1.0 - outsideRatio / 0.95).c_str());
     std::printf("| start-up, process start to the first frame drawn in the window, median of %zu "
                 "| %s | minimal program: %s | %s | <= 1.2: %s |\n",
@@ -340,18 +356,22 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        // Every program below, and this one, talks to the same private server. The server
-        // starts afresh whenever its last client leaves, refusing connections meanwhile: one
-        // connection held open all along keeps it up between the runs.
-        const harness::XConnection keepServerUp;
+        // Every program below, and this one, talks to the same private server.
+        harness::XServer::shared();
         bool passed = true;
         if (!options.soakOnly) {
             bench::FrameCostOptions frameCost;
             bench::ProgramRunOptions programRun;
             int startUpRuns = 9;
             if (options.quick) {
-                frameCost = {0.01, 0.0, 1};
-                programRun = {1, 0.3, {100, 300}, 4};
+                frameCost.minimumSeconds = 0.01;
+                frameCost.warmUpSeconds = 0.0;
+                frameCost.repetitions = 1;
+                programRun.fpsWindows = 1;
+                programRun.fpsWindowSeconds = 0.3;
+                programRun.loop = frameCost;
+                programRun.memoryAfterFrames = {100, 300};
+                programRun.latencyPresses = 4;
                 startUpRuns = 1;
             }
             FrameCostRuns runs{bench::runFrameCost("", frameCost),
