@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -201,64 +200,76 @@ void measureLatency(harness::XConnection& x, Window window, CountedProgram& prog
     }
 }
 
-// Keeps the lowest and highest memory seen, and counts the falls, from the first point on.
-void noteResident(long kilobytes, CountedRun& run, long& last)
+// The in-process loop of one frame_cost benchmark, in frames per second.
+double loopRate(const std::string& benchmark, const FrameCostOptions& options)
 {
-    if (run.lowestKb == 0 || kilobytes < run.lowestKb) {
-        run.lowestKb = kilobytes;
+    FrameCostOptions loop = options;
+    loop.filter = "^" + benchmark + "/";
+    return 1e6 / runFrameCost("", loop).wallTime.at(benchmark);
+}
+
+void waitForFrames(const std::string& name, CountedProgram& program, long frames)
+{
+    const std::chrono::milliseconds timeout = programTimeout * (1 + frames / 1000);
+    if (!program.waitForFrames(static_cast<std::uint64_t>(frames), timeout)) {
+        throw std::runtime_error(name + " stopped drawing after " +
+                                 std::to_string(program.count().frames) + " frames");
     }
-    run.highestKb = std::max(run.highestKb, kilobytes);
+}
+
+FrameRate measureFrameRate(const std::string& name, const std::string& binary,
+                           const std::string& loopBenchmark, const ProgramRunOptions& options)
+{
+    FrameRate rate;
+    rate.loopBefore = loopRate(loopBenchmark, options.loop);
+    {
+        CountedProgram program(binary);
+        waitForFrames(name, program, options.memoryAfterFrames.front());
+        for (int window = 0; window < options.fpsWindows; ++window) {
+            const FrameCount from = program.count();
+            std::this_thread::sleep_for(std::chrono::duration<double>(options.fpsWindowSeconds));
+            rate.outside.push_back(framesPerSecond(from, program.count()));
+        }
+    }
+    rate.loopAfter = loopRate(loopBenchmark, options.loop);
+    return rate;
+}
+
+// Keeps the lowest and highest memory seen, and counts the falls.
+void noteResident(long kilobytes, Memory& memory, long& last)
+{
+    if (memory.lowestKb == 0 || kilobytes < memory.lowestKb) {
+        memory.lowestKb = kilobytes;
+    }
+    memory.highestKb = std::max(memory.highestKb, kilobytes);
     if (last != 0 && kilobytes < last) {
-        ++run.residentFalls;
+        ++memory.falls;
     }
     last = kilobytes;
 }
 
-// Waits for each memory point in turn and reads the memory there; the frame rate is counted
-// after the first point, when the program is warm.
-// The program's frame rate over one window, then that of the in-process loop of its frame
-// (benchmark of frame_cost), with the program stopped meanwhile so that the two do not compete.
-void countFrameRates(CountedProgram& program, const ProgramRunOptions& options,
-                     const std::string& loopBenchmark, CountedRun& run)
+Memory measureMemory(const std::string& name, CountedProgram& program,
+                     const std::vector<long>& afterFrames)
 {
-    const FrameCount from = program.count();
-    std::this_thread::sleep_for(std::chrono::duration<double>(options.fpsWindowSeconds));
-    run.framesPerSecond.push_back(framesPerSecond(from, program.count()));
-
-    FrameCostOptions loop = options.loop;
-    loop.filter = "^" + loopBenchmark + "/";
-    ::kill(program.process().pid(), SIGSTOP);
-    const FrameCostRun inProcess = runFrameCost("", loop);
-    ::kill(program.process().pid(), SIGCONT);
-    run.loopFramesPerSecond.push_back(1e6 / inProcess.wallTime.at(loopBenchmark));
-}
-
-CountedRun countProgram(const std::string& name, CountedProgram& program,
-                        const ProgramRunOptions& options, const std::string& loopBenchmark)
-{
-    CountedRun run;
-    const auto deadline =
-        Clock::now() + programTimeout * (1 + options.memoryAfterFrames.back() / 1000);
+    Memory memory;
     long last = 0;
-    for (const long frames : options.memoryAfterFrames) {
-        // Between the points the memory is looked at now and then, to see where it goes.
-        while (program.count().frames < static_cast<std::uint64_t>(frames)) {
-            if (Clock::now() >= deadline || !program.process().running()) {
-                throw std::runtime_error(name + " stopped drawing after " +
-                                         std::to_string(program.count().frames) + " frames");
+    for (const long frames : afterFrames) {
+        // From the first point on, the memory is looked at now and then on the way.
+        while (!memory.points.empty() &&
+               program.count().frames < static_cast<std::uint64_t>(frames)) {
+            if (!program.process().running()) {
+                break;
             }
             std::this_thread::sleep_for(memoryPollInterval);
-            if (!run.residentKb.empty()) {
-                noteResident(program.residentKb().value_or(last), run, last);
+            if (const auto resident = program.residentKb()) {
+                noteResident(*resident, memory, last);
             }
         }
-        run.residentKb.emplace_back(frames, program.residentKb().value_or(0));
-        noteResident(run.residentKb.back().second, run, last);
-        for (int window = 0; run.residentKb.size() == 1 && window < options.fpsWindows; ++window) {
-            countFrameRates(program, options, loopBenchmark, run);
-        }
+        waitForFrames(name, program, frames);
+        memory.points.emplace_back(frames, program.residentKb().value_or(0));
+        noteResident(memory.points.back().second, memory, last);
     }
-    return run;
+    return memory;
 }
 
 } // namespace
@@ -329,10 +340,13 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     harness::XConnection x;
     ProgramRun run;
     run.fpsWindowSeconds = options.fpsWindowSeconds;
+    run.minimalRate = measureFrameRate("the minimal program", minimalWindowBinary(),
+                                       "clear_flush_no_finish", options);
+    run.demoRate = measureFrameRate("the demo", tavrilonBinary(), "display_no_finish", options);
     {
         CountedProgram minimal(minimalWindowBinary());
-        run.minimal =
-            countProgram("the minimal program", minimal, options, "clear_flush_no_finish");
+        run.minimalMemory =
+            measureMemory("the minimal program", minimal, options.memoryAfterFrames);
     }
 
     CountedProgram demo;
@@ -340,7 +354,7 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     if (!window) {
         throw std::runtime_error("the demo's window did not appear");
     }
-    run.demo = countProgram("the demo", demo, options, "display_no_finish");
+    run.demoMemory = measureMemory("the demo", demo, options.memoryAfterFrames);
     measureLatency(x, *window, demo, options.latencyPresses, run);
     x.pressKey(*window, XK_q);
     run.quit = demo.process().waitForExit(programTimeout);

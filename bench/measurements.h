@@ -32,12 +32,12 @@ struct FrameCostOptions {
     std::string filter = "."; // which benchmarks, as a regular expression
 };
 
-// One repetition of one second: the in-process run paired with each count from outside.
-inline FrameCostOptions oneSecondLoop()
+// Three repetitions of half a second: an in-process loop run beside the counts from outside.
+inline FrameCostOptions loopRun()
 {
     FrameCostOptions options;
-    options.minimumSeconds = 1.0;
-    options.repetitions = 1;
+    options.minimumSeconds = 0.5;
+    options.repetitions = 3;
     return options;
 }
 
@@ -53,25 +53,30 @@ struct StartUp {
 };
 StartUp measureStartUp(int runs);
 
-// A program run with the frame counter, from outside: its frame rate, counted over windows
-// of a second after warm-up, and its resident memory (VmRSS) after each number of frames.
-struct CountedRun {
-    std::vector<double> framesPerSecond; // one per window
-    // The in-process loop of the same frame, run by frame_cost right after each window with the
-    // program paused meanwhile, so that both see the machine as it was then.
-    std::vector<double> loopFramesPerSecond;
-    std::vector<std::pair<long, long>> residentKb; // (frames, kilobytes)
-    // From the first point on, looked at every tenth of a second: the lowest and highest
-    // memory, and how many times it went down.
+// A program's frame rate counted from outside, over windows of a second after warm-up, and
+// the in-process loop of the same frame (a benchmark of frame_cost) run just before and just
+// after, so that a change in the machine's load shows.
+struct FrameRate {
+    std::vector<double> outside; // frames per second, one per window
+    double loopBefore = 0.0;     // frames per second
+    double loopAfter = 0.0;
+};
+
+// A program's resident memory (VmRSS) after each number of frames; from the first point on it
+// is also looked at every tenth of a second: the lowest, the highest, how often it went down.
+struct Memory {
+    std::vector<std::pair<long, long>> points; // (frames, kilobytes)
     long lowestKb = 0;
     long highestKb = 0;
-    int residentFalls = 0;
+    int falls = 0;
 };
 
 struct ProgramRun {
     double fpsWindowSeconds = 0.0;
-    CountedRun demo;
-    CountedRun minimal; // the minimal program, counted the same way
+    FrameRate demoRate;
+    FrameRate minimalRate; // the minimal program, counted the same way
+    Memory demoMemory;
+    Memory minimalMemory;
 
     // Key latency: from a real arrow key press (XTest) to the first frame drawn with the new
     // offset, per press, in frames (1: the next frame to be finished) and milliseconds.
@@ -87,14 +92,15 @@ struct ProgramRun {
 };
 
 struct ProgramRunOptions {
-    int fpsWindows = 5; // counts of the frame rate, taken after the first memory point
+    int fpsWindows = 5;
     double fpsWindowSeconds = 1.0;
-    FrameCostOptions loop = oneSecondLoop(); // each in-process run paired with a window
+    FrameCostOptions loop = loopRun(); // the in-process runs before and after the windows
     std::vector<long> memoryAfterFrames = {1000, 5000, 20000, 40000};
     int latencyPresses = 20;
 };
 
-// Runs the minimal program, then the demo, one after the other.
+// Each program is started once for its frame rate, and once more for its memory; the demo's
+// second run also measures the key latency and ends with q.
 ProgramRun measureProgram(const ProgramRunOptions& options);
 
 // The median of the values (the mean of the middle two for an even count); 0 when empty.

@@ -218,9 +218,9 @@ void printFrameCost(const FrameCostRuns& runs)
 
 // "84124 kB after 1000 frames, +0 after 5000, ...": the growth from the first point on, then
 // the range seen in between.
-std::string memoryTrail(const bench::CountedRun& run)
+std::string memoryTrail(const bench::Memory& memory)
 {
-    const auto& points = run.residentKb;
+    const auto& points = memory.points;
     std::string text;
     for (const auto& [frames, kilobytes] : points) {
         if (text.empty()) {
@@ -231,25 +231,27 @@ std::string memoryTrail(const bench::CountedRun& run)
                     " after " + std::to_string(frames);
         }
     }
-    return text + "; in between " + std::to_string(run.lowestKb) + " to " +
-           std::to_string(run.highestKb) + " kB, down " + std::to_string(run.residentFalls) +
+    return text + "; in between " + std::to_string(memory.lowestKb) + " to " +
+           std::to_string(memory.highestKb) + " kB, down " + std::to_string(memory.falls) +
            " times";
 }
 
-// The median of the ratios of each count from outside to the in-process loop run after it.
-double pairedRatio(const bench::CountedRun& run)
+// The in-process loop's rate around the counts from outside: the mean of the runs before and
+// after them.
+double loopRate(const bench::FrameRate& rate)
 {
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < run.framesPerSecond.size() && i < run.loopFramesPerSecond.size();
-         ++i) {
-        ratios.push_back(run.framesPerSecond[i] / run.loopFramesPerSecond[i]);
-    }
-    return bench::median(ratios);
+    return (rate.loopBefore + rate.loopAfter) / 2.0;
 }
 
-long memoryGrowth(const std::vector<std::pair<long, long>>& points)
+std::string loopText(const bench::FrameRate& rate)
 {
-    return points.back().second - points.front().second;
+    return fps(loopRate(rate)) + " (" + format("%.0f", rate.loopBefore) + " before, " +
+           format("%.0f", rate.loopAfter) + " after)";
+}
+
+long memoryGrowth(const bench::Memory& memory)
+{
+    return memory.points.back().second - memory.points.front().second;
 }
 
 void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
@@ -257,15 +259,14 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
 {
     const double display = wall(runs.plain, "display");
     const double baseline = wall(runs.plain, "clear_flush");
-    const double loop = bench::median(program.demo.loopFramesPerSecond);
-    const double minimalLoop = bench::median(program.minimal.loopFramesPerSecond);
-    const double outside = bench::median(program.demo.framesPerSecond);
-    const double minimalOutside = bench::median(program.minimal.framesPerSecond);
-    const double outsideRatio = pairedRatio(program.demo);
+    const double outside = bench::median(program.demoRate.outside);
+    const double minimalOutside = bench::median(program.minimalRate.outside);
+    const double outsideRatio = outside / loopRate(program.demoRate);
+    const double minimalRatio = minimalOutside / loopRate(program.minimalRate);
     const double demoStart = bench::median(startUp.demoMs);
     const double minimalStart = bench::median(startUp.minimalMs);
     const double startRatio = minimalStart > 0.0 ? demoStart / minimalStart : 0.0;
-    const long growth = memoryGrowth(program.demo.residentKb);
+    const long growth = memoryGrowth(program.demoMemory);
 
     std::printf("| figure | tavrilon | bare minimum | ratio | target |\n");
     std::printf("|---|---|---|---:|---|\n");
@@ -273,13 +274,14 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
                 "clear + flush: %s (%s) | %s | reported |\n",
                 micro(display).c_str(), fps(1e6 / display).c_str(), micro(baseline).c_str(),
                 fps(1e6 / baseline).c_str(), ratio(display / baseline).c_str());
-    std::printf("| whole program's frame rate, counted from outside over %.1f s, against the "
-                "in-process loop of its frame run right after (medians of %zu pairs) | %s; loop of "
-                "display(): %s | minimal program: %s; loop of clear + flush: %s (%s) | %s | >= "
-                "0.95: %s |\n",
-                program.fpsWindowSeconds, program.demo.framesPerSecond.size(), fps(outside).c_str(),
-                fps(loop).c_str(), fps(minimalOutside).c_str(), fps(minimalLoop).c_str(),
-                ratio(pairedRatio(program.minimal)).c_str(), ratio(outsideRatio).c_str(),
+    std::printf("| whole program's frame rate, counted from outside (median of %zu counts of %.1f "
+                "s), against the in-process loop of its frame run just before and after | %s; loop "
+                "of display(): %s | minimal program: %s; loop of clear + flush: %s; ratio %s | %s "
+                "| >= 0.95: %s |\n",
+                program.demoRate.outside.size(), program.fpsWindowSeconds, fps(outside).c_str(),
+                loopText(program.demoRate).c_str(), fps(minimalOutside).c_str(),
+                loopText(program.minimalRate).c_str(), ratio(minimalRatio).c_str(),
+                ratio(outsideRatio).c_str(),
                 verdict(outsideRatio >= 0.95, 1.0 - outsideRatio / 0.95).c_str());
     std::printf("| start-up, process start to the first frame drawn in the window, median of %zu "
                 "| %s | minimal program: %s | %s | <= 1.2: %s |\n",
@@ -293,7 +295,7 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
                 micro(runs.plain.firstClearFlush).c_str());
     std::printf("| resident memory (VmRSS), growth from the first point | %s | minimal program: "
                 "%s | | 0 growth: %s |\n",
-                memoryTrail(program.demo).c_str(), memoryTrail(program.minimal).c_str(),
+                memoryTrail(program.demoMemory).c_str(), memoryTrail(program.minimalMemory).c_str(),
                 growth == 0 ? "met" : ("missed, " + std::to_string(growth) + " kB").c_str());
     std::vector<double> frames(program.latencyFrames.begin(), program.latencyFrames.end());
     std::vector<double> delivery(program.deliveryFrames.begin(), program.deliveryFrames.end());
