@@ -51,7 +51,7 @@ struct CaseName {
 // DISPLAY names it before the program starts.
 class DemoSession {
 public:
-    explicit DemoSession(harness::DemoOptions options = {}) : demo(std::move(options)) {}
+    explicit DemoSession(const harness::DemoOptions& options = {}) : demo(options) {}
 
     // Finds the window; use with ASSERT_NO_FATAL_FAILURE.
     void findWindow();
