@@ -308,11 +308,20 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
                 frameCount(worstFrames).c_str(),
                 format("%.2f ms", maximum(program.latencyMs)).c_str(), program.pansSeenInPixels,
                 verdict(worstFrames <= 2.0, worstFrames / 2.0 - 1.0).c_str());
-    std::printf("| of which before the program took the press from its event queue | median %.0f "
-                "frames, %s; worst %.0f frames, %s | | | |\n",
-                bench::median(delivery),
-                format("%.2f ms", bench::median(program.deliveryMs)).c_str(), maximum(delivery),
+    std::vector<double> afterQueue;
+    for (std::size_t i = 0; i < frames.size() && i < delivery.size(); ++i) {
+        afterQueue.push_back(frames[i] - delivery[i]);
+    }
+    std::printf("| of which before the program took the press from its event queue | median %s, "
+                "%s; worst %s, %s | | | |\n",
+                frameCount(bench::median(delivery)).c_str(),
+                format("%.2f ms", bench::median(program.deliveryMs)).c_str(),
+                frameCount(maximum(delivery)).c_str(),
                 format("%.2f ms", maximum(program.deliveryMs)).c_str());
+    std::printf("| and from the event queue to the frame with the new offset | median %s; worst %s "
+                "| | | |\n",
+                frameCount(bench::median(afterQueue)).c_str(),
+                frameCount(maximum(afterQueue)).c_str());
     std::printf("| q, after all of this | %s | | | exit status 0 |\n\n",
                 program.quit ? harness::describe(*program.quit).c_str() : "still running");
 }
