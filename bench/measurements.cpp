@@ -287,7 +287,11 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
          "--benchmark_report_aggregates_only=true", "--benchmark_enable_random_interleaving=true",
          "--benchmark_filter=" + options.filter});
     if (!environment.empty()) {
-        run.wrapper = {"env", environment};
+        run.wrapper = {"env"};
+        std::istringstream assignments(environment);
+        for (std::string assignment; assignments >> assignment;) {
+            run.wrapper.push_back(assignment);
+        }
     }
     harness::DemoProcess process(frameCostBinary(), run);
     const auto exit = process.waitForExit(frameCostTimeout);

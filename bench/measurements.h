@@ -41,8 +41,8 @@ inline FrameCostOptions loopRun()
     return options;
 }
 
-// Runs build-bench's frame_cost under the current DISPLAY with environment (VARIABLE=VALUE)
-// added, and collects its figures.
+// Runs build-bench's frame_cost under the current DISPLAY with environment ("VARIABLE=VALUE",
+// several separated by spaces) added, and collects its figures.
 FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions& options);
 
 // Process start to the first frame drawn in the window, in milliseconds, for each run: the

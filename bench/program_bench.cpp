@@ -7,12 +7,15 @@
 // --quick makes every measurement as short as it can be while still running it (the test suite
 // runs that); the figures are then not worth reading. The exit status is non-zero only if a
 // measurement could not be taken or the soak lost something; no time is ever judged.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sched.h>
 
@@ -142,19 +145,36 @@ double maximum(const std::vector<double>& values)
 
 // ---- The tables ----
 
-struct FrameCostRuns {
-    bench::FrameCostRun plain;      // llvmpipe as it is, with its rasteriser threads
-    bench::FrameCostRun oneThread;  // llvmpipe rasterising on the program's own thread
-    bench::FrameCostRun noRaster;   // llvmpipe without its rasteriser
-    bench::FrameCostRun noopDriver; // a driver that throws every draw away
+// The drivers that the frame benchmarks run under, each taking away a part of the frame.
+struct Driver {
+    const char* label;
+    const char* environment; // what frame_cost is run with
 };
+constexpr Driver drivers[] = {
+    {"llvmpipe", ""},
+    {"llvmpipe on the program's thread (LP_NUM_THREADS=0)", "LP_NUM_THREADS=0"},
+    {"llvmpipe on the program's thread, no rasteriser (LP_NUM_THREADS=0 LP_NO_RAST=1)",
+     "LP_NUM_THREADS=0 LP_NO_RAST=1"},
+    {"llvmpipe, no rasteriser (LP_NO_RAST=1)", "LP_NO_RAST=1"},
+    {"no-op driver (GALLIUM_NOOP=1)", "GALLIUM_NOOP=1"},
+};
+// Their places in the table above.
+enum DriverIndex : std::size_t {
+    plain,
+    oneThread,
+    oneThreadNoRaster,
+    noRaster,
+    noopDriver,
+};
+
+using FrameCostRuns = std::vector<bench::FrameCostRun>; // one per driver, in their order
 
 double wall(const bench::FrameCostRun& run, const char* name)
 {
     return run.wallTime.at(name);
 }
 
-// Wall time per frame of each kind, in the four drivers, and what their differences say.
+// Wall time per frame of each kind, under each driver, and what their differences say.
 void printFrameCost(const FrameCostRuns& runs)
 {
     struct Row {
@@ -169,51 +189,57 @@ void printFrameCost(const FrameCostRuns& runs)
         {"display_glut_loop", "display() through GLUT's event loop (glutMainLoopEvent)"},
         {"clear_flush_no_finish", "clear + flush, as the minimal program"},
     };
-    std::printf("| frame, median wall time | llvmpipe | llvmpipe, no rasteriser threads "
-                "(LP_NUM_THREADS=0) | llvmpipe, no rasteriser (LP_NO_RAST=1) | no-op driver "
-                "(GALLIUM_NOOP=1) |\n");
-    std::printf("|---|---:|---:|---:|---:|\n");
-    for (const Row& row : rows) {
-        std::printf("| %s | %s (%s) | %s | %s | %s |\n", row.what,
-                    micro(wall(runs.plain, row.name)).c_str(),
-                    fps(1e6 / wall(runs.plain, row.name)).c_str(),
-                    micro(wall(runs.oneThread, row.name)).c_str(),
-                    micro(wall(runs.noRaster, row.name)).c_str(),
-                    micro(wall(runs.noopDriver, row.name)).c_str());
+    std::printf("| frame, median wall time |");
+    for (const Driver& driver : drivers) {
+        std::printf(" %s |", driver.label);
     }
-    std::printf("| CPU time of all the process's threads per display() + glFinish | %s | %s | %s | "
-                "%s |\n",
-                micro(runs.plain.cpuTime.at("display")).c_str(),
-                micro(runs.oneThread.cpuTime.at("display")).c_str(),
-                micro(runs.noRaster.cpuTime.at("display")).c_str(),
-                micro(runs.noopDriver.cpuTime.at("display")).c_str());
+    std::printf("\n|---|");
+    for (std::size_t i = 0; i < std::size(drivers); ++i) {
+        std::printf("---:|");
+    }
     std::printf("\n");
+    for (const Row& row : rows) {
+        std::printf("| %s |", row.what);
+        for (const bench::FrameCostRun& run : runs) {
+            std::printf(" %s |", micro(wall(run, row.name)).c_str());
+        }
+        std::printf("\n");
+    }
+    std::printf("| CPU time of all the process's threads per display() + glFinish |");
+    for (const bench::FrameCostRun& run : runs) {
+        std::printf(" %s |", micro(run.cpuTime.at("display")).c_str());
+    }
+    std::printf("\n\n");
 
+    const auto differences = [&](const char* what, DriverIndex from, const char* fromFrame,
+                                 DriverIndex to, const char* toFrame) {
+        std::printf("- %s: %s\n", what,
+                    micro(wall(runs[from], fromFrame) - wall(runs[to], toFrame)).c_str());
+    };
     std::printf("Where a display() frame's %s goes, from the differences:\n\n",
-                micro(wall(runs.plain, "display")).c_str());
-    std::printf("- the program's own code and Mesa's GL front end (every call made, nothing "
-                "drawn): %s\n",
-                micro(wall(runs.noopDriver, "display")).c_str());
-    std::printf(
-        "- presenting a 600 x 600 frame to the X server, nothing rasterised: %s\n",
-        micro(wall(runs.noRaster, "clear_flush") - wall(runs.noopDriver, "clear_flush")).c_str());
-    std::printf(
-        "- rasterising the clear, axes and gallery: %s (of which the clear alone: %s)\n",
-        micro(wall(runs.plain, "display") - wall(runs.noRaster, "display")).c_str(),
-        micro(wall(runs.plain, "clear_flush") - wall(runs.noRaster, "clear_flush")).c_str());
-    std::printf("- handing the rasterising to the threads rather than doing it on the program's "
-                "thread: %s\n",
-                micro(wall(runs.plain, "display") - wall(runs.oneThread, "display")).c_str());
-    std::printf("- GLUT's event loop around the frame (events, the redisplay request): %s\n",
-                micro(wall(runs.plain, "display_glut_loop") - wall(runs.plain, "display_no_finish"))
-                    .c_str());
-    std::printf("- what the axes and the gallery add to the baseline: %s, of which the gallery "
-                "%s\n",
-                micro(wall(runs.plain, "display") - wall(runs.plain, "clear_flush")).c_str(),
-                micro(wall(runs.plain, "display") - wall(runs.plain, "clear_setup_axes")).c_str());
+                micro(wall(runs[plain], "display")).c_str());
+    std::printf("- the program's own code and Mesa's GL front end, every call made and nothing "
+                "drawn: %s\n",
+                micro(wall(runs[noopDriver], "display")).c_str());
+    differences("presenting a 600 x 600 frame to the X server (one thread, nothing rasterised, "
+                "less the no-op driver's clear and flush)",
+                oneThreadNoRaster, "clear_flush", noopDriver, "clear_flush");
+    differences("rasterising the clear, axes and gallery on one thread", oneThread, "display",
+                oneThreadNoRaster, "display");
+    differences("of which the clear alone", oneThread, "clear_flush", oneThreadNoRaster,
+                "clear_flush");
+    differences("spreading the rasterising over llvmpipe's threads instead", plain, "display",
+                oneThread, "display");
+    differences("llvmpipe's threads with nothing to rasterise", noRaster, "display",
+                oneThreadNoRaster, "display");
+    differences("GLUT's event loop around the frame (events, the redisplay request)", plain,
+                "display_glut_loop", plain, "display_no_finish");
+    differences("what the axes and the gallery add to the baseline", plain, "display", plain,
+                "clear_flush");
+    differences("of which the gallery", plain, "display", plain, "clear_setup_axes");
     std::printf("- the frame counter's bookkeeping, added to each frame of a counted program: "
                 "%.0f ns\n\n",
-                runs.plain.wallTime.at("frame_record_bookkeeping"));
+                runs[plain].wallTime.at("frame_record_bookkeeping"));
 }
 
 // "84124 kB after 1000 frames, +0 after 5000, ...": the growth from the first point on, then
@@ -257,8 +283,8 @@ long memoryGrowth(const bench::Memory& memory)
 void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
                   const bench::StartUp& startUp)
 {
-    const double display = wall(runs.plain, "display");
-    const double baseline = wall(runs.plain, "clear_flush");
+    const double display = wall(runs[plain], "display");
+    const double baseline = wall(runs[plain], "clear_flush");
     const double outside = bench::median(program.demoRate.outside);
     const double minimalOutside = bench::median(program.minimalRate.outside);
     const double outsideRatio = outside / loopRate(program.demoRate);
@@ -291,8 +317,8 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
     std::printf("| of which the first frame (in-process, ended by glFinish; the renderer compiles "
                 "its code for each new kind of drawing) | first display(): %s, the second: %s | "
                 "first clear + flush: %s | | |\n",
-                micro(runs.plain.firstDisplay).c_str(), micro(runs.plain.secondDisplay).c_str(),
-                micro(runs.plain.firstClearFlush).c_str());
+                micro(runs[plain].firstDisplay).c_str(), micro(runs[plain].secondDisplay).c_str(),
+                micro(runs[plain].firstClearFlush).c_str());
     std::printf("| resident memory (VmRSS), growth from the first point | %s | minimal program: "
                 "%s | | 0 growth: %s |\n",
                 memoryTrail(program.demoMemory).c_str(), memoryTrail(program.minimalMemory).c_str(),
@@ -385,16 +411,16 @@ int main(int argc, char** argv)
                 programRun.latencyPresses = 4;
                 startUpRuns = 1;
             }
-            FrameCostRuns runs{bench::runFrameCost("", frameCost),
-                               bench::runFrameCost("LP_NUM_THREADS=0", frameCost),
-                               bench::runFrameCost("LP_NO_RAST=1", frameCost),
-                               bench::runFrameCost("GALLIUM_NOOP=1", frameCost)};
+            FrameCostRuns runs;
+            for (const Driver& driver : drivers) {
+                runs.push_back(bench::runFrameCost(driver.environment, frameCost));
+            }
             const bench::StartUp startUp = bench::measureStartUp(startUpRuns);
             const bench::ProgramRun program = bench::measureProgram(programRun);
 
             std::printf("Measured on %d cores (%s), %s, %s, in a private Xvfb 1280x1024x24.\n\n",
-                        usableCores(), cpuModel().c_str(), runs.plain.renderer.c_str(),
-                        runs.plain.version.c_str());
+                        usableCores(), cpuModel().c_str(), runs[plain].renderer.c_str(),
+                        runs[plain].version.c_str());
             printSummary(runs, program, startUp);
             printFrameCost(runs);
             passed = program.quit && program.quit->exited && program.quit->status == 0;
