@@ -156,6 +156,8 @@ void DemoProcess::kill()
         waitpid(pid_, &waitStatus, 0);
         result_ = decode(waitStatus);
     }
+    // Ended on purpose: the destructor has nothing more to report.
+    endNoticed_ = true;
 }
 
 std::string DemoProcess::standardOutput() const

@@ -49,7 +49,7 @@ public:
 
     // Ends a child that is still running with SIGKILL and reaps it. The destructor does this
     // too, and first fails the running test if the child ended by itself without the test
-    // having seen it end (through running() or waitForExit()).
+    // having seen it end (through running(), waitForExit() or an earlier kill()).
     void kill();
 
     // What the child has written so far.
