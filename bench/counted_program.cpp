@@ -15,10 +15,6 @@ constexpr std::chrono::milliseconds pollInterval{1};
 
 } // namespace
 
-const char* tavrilonBinary()
-{
-    return TAVRILON_BINARY;
-}
 const char* minimalWindowBinary()
 {
     return MINIMAL_WINDOW_BINARY;

@@ -12,8 +12,8 @@
 
 namespace bench {
 
-// Paths of the programs and the library that the benchmarks run, as the build placed them.
-const char* tavrilonBinary();
+// Paths of the programs and the library that the benchmarks run, as the build placed them (the
+// demo itself is harness::demoBinary()).
 const char* minimalWindowBinary();
 const char* frameCostBinary();
 const char* keyEchoBinary();
@@ -28,7 +28,7 @@ struct FrameCount {
 class CountedProgram {
 public:
     // Starts program (tavrilon by default) under the X server named by DISPLAY, at +0+0.
-    explicit CountedProgram(const std::string& program = tavrilonBinary());
+    explicit CountedProgram(const std::string& program = harness::demoBinary());
     ~CountedProgram();
     CountedProgram(const CountedProgram&) = delete;
     CountedProgram& operator=(const CountedProgram&) = delete;

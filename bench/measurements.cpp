@@ -330,10 +330,10 @@ StartUp measureStartUp(int runs)
     harness::XConnection x;
     StartUp result;
     // One run of each first, not counted: it brings the programs and libraries into the cache.
-    startUpOnce(x, tavrilonBinary(), harness::demoTitle);
+    startUpOnce(x, harness::demoBinary(), harness::demoTitle);
     startUpOnce(x, minimalWindowBinary(), minimalTitle);
     for (int run = 0; run < runs; ++run) {
-        result.demoMs.push_back(startUpOnce(x, tavrilonBinary(), harness::demoTitle));
+        result.demoMs.push_back(startUpOnce(x, harness::demoBinary(), harness::demoTitle));
         result.minimalMs.push_back(startUpOnce(x, minimalWindowBinary(), minimalTitle));
     }
     return result;
@@ -346,7 +346,8 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     run.fpsWindowSeconds = options.fpsWindowSeconds;
     run.minimalRate = measureFrameRate("the minimal program", minimalWindowBinary(),
                                        "clear_flush_no_finish", options);
-    run.demoRate = measureFrameRate("the demo", tavrilonBinary(), "display_no_finish", options);
+    run.demoRate =
+        measureFrameRate("the demo", harness::demoBinary(), "display_no_finish", options);
     {
         CountedProgram minimal(minimalWindowBinary());
         run.minimalMemory =

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "demo_process.h"
 #include "frame.h"
 #include "scene_mapping.h"
 
@@ -27,7 +28,6 @@ namespace {
 
 using harness::Frame;
 
-constexpr const char* programPath = TAVRILON_BINARY;
 constexpr const char* labelsToolPath = GALLERY_LABELS_TOOL;
 constexpr const char* sourceDir = TAVRILON_SOURCE_DIR;
 constexpr const char* workDir = GALLERY_TEST_DIR;
@@ -351,8 +351,8 @@ protected:
         std::remove(fromDocs.c_str());
 
         const std::string labelGallery = tools + "label-gallery";
-        captureStatus = run(commandLine(
-            {tools + "with-xvfb", tools + "capture-screenshot", programPath, screenshot}));
+        captureStatus = run(commandLine({tools + "with-xvfb", tools + "capture-screenshot",
+                                         harness::demoBinary(), screenshot}));
         scriptStatus = run(commandLine({labelGallery, labelsToolPath, screenshot, picture}));
         docsScriptStatus =
             run(commandLine({labelGallery, labelsToolPath,
