@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tied_fork.h"
 
 namespace harness {
 
@@ -93,16 +94,8 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
     }
     argv.push_back(nullptr);
 
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
+    pid_ = forkTiedToParent(SIGKILL);
     if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) {
-            _exit(1);
-        }
         const int input = open("/dev/null", O_RDONLY);
         const int output = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int error = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

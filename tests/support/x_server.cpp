@@ -9,9 +9,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tied_fork.h"
 
 namespace harness {
 
@@ -34,17 +35,9 @@ XServer::XServer()
     if (pipe(ready) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
+    // The server dies with the test binary, even if it is killed before it can stop it.
+    pid_ = forkTiedToParent(SIGTERM);
     if (pid_ == 0) {
-        // Die with the test binary, even if it is killed before it can stop the server.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(1);
-        }
         close(ready[0]);
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, STDIN_FILENO);
