@@ -22,7 +22,7 @@ screenshot:
 # Regenerates the guided tour's labelled picture from that screenshot (make screenshot first if
 # the drawing changed).
 gallery:
-	script/bootstrap
+	script/bootstrap docs
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build --target gallery_labels -j
 	tools/label-gallery build/tools/gallery_labels docs/screenshot.png docs/gallery.png
@@ -30,12 +30,12 @@ gallery:
 # Regenerates the desktop icon, packaging/tavrilon.png, from the screenshot (make screenshot first
 # if the drawing changed).
 icon:
-	script/bootstrap
+	script/bootstrap run
 	tools/make-icon docs/screenshot.png packaging/tavrilon.png
 
 # Builds the Debian package, build/tavrilon_VERSION_ARCH.deb (install it with apt install ./FILE).
 package:
-	script/bootstrap
+	script/bootstrap package
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build --target package -j
 
@@ -45,7 +45,7 @@ lint:
 
 # The whole suite built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
-	script/bootstrap
+	script/bootstrap asan
 	cmake --preset asan
 	cmake --build --preset asan -j
 	ctest --preset asan -j $$(nproc)
