@@ -17,11 +17,14 @@ if(WIN32)
     set(TAVRILON_GLUT_TARGET FreeGLUT::freeglut)
     set(TAVRILON_GLUT_RUNTIME $<TARGET_FILE:FreeGLUT::freeglut>)
   endif()
-  if(NOT TARGET ${TAVRILON_GLUT_TARGET})
-    message(FATAL_ERROR
-            "freeglut's CMake package with the target ${TAVRILON_GLUT_TARGET} was not found: "
-            "name the prefix freeglut is installed in with CMAKE_PREFIX_PATH "
-            "(tools/windows-freeglut prints one; docs/windows.md has the other ways)")
+  if(NOT FreeGLUT_FOUND)
+    message(FATAL_ERROR "freeglut's CMake package (FreeGLUTConfig.cmake) was not found: name the "
+                        "prefix freeglut is installed in with CMAKE_PREFIX_PATH "
+                        "(tools/windows-freeglut prints one; docs/windows.md has other ways)")
+  elseif(NOT TARGET ${TAVRILON_GLUT_TARGET})
+    message(FATAL_ERROR "this freeglut has no ${TAVRILON_GLUT_TARGET}: configure with "
+                        "-DTAVRILON_FREEGLUT_STATIC=OFF to link its DLL, shipped beside the "
+                        "program, or use a static freeglut (vcpkg: the x64-windows-static triplet)")
   endif()
 else()
   find_package(GLUT REQUIRED)
