@@ -92,7 +92,8 @@ fi
 
 # The changelog, in Debian's format, begins with the package's version.
 doc="$work/root/usr/share/doc/tavrilon"
-changelog_version=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog --file - --show-field Version)
+changelog_version=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog --file - --show-field Version ||
+  true)
 expect_equal "the changelog's latest entry: the package's version" "$version" "$changelog_version"
 
 # The copyright file, in Debian's machine-readable format, holds LICENSE's copyright line and
@@ -105,12 +106,12 @@ expect_equal "the copyright file's holders: LICENSE's" \
   "$(sed -n 's/^Copyright (c) /Copyright: /p' "$source_dir/LICENSE")" \
   "$(grep '^Copyright: ' "$copyright")"
 licence_text=$(awk '/^License: / { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
-  "$copyright" | sed 's/^ //; s/^\.$//')
+  "$copyright" | sed 's/^ //; s/^\.$//' || true)
 expect_equal "the copyright file's licence: the text of LICENSE" \
   "$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE")" "$licence_text"
 
 # The manual page: its version, and a section for each thing a user looks up.
-manual_page=$(gzip -dc "$work/root/usr/share/man/man1/tavrilon.1.gz")
+manual_page=$(gzip -dc "$work/root/usr/share/man/man1/tavrilon.1.gz" || true)
 expect_equal "the manual page's version" "\"tavrilon $version\"" \
   "$(sed -n 's/^\.TH TAVRILON 1 [^ ]* \("[^"]*"\).*/\1/p' <<<"$manual_page")"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS 'EXIT STATUS' ENVIRONMENT FILES; do
