@@ -19,10 +19,23 @@ build_package() {
   echo "$deb"
 }
 
-# lintian_verdict DEB: lintian with every check, the pedantic ones included.
+# The one warning accepted, by name, until the project has a homepage: appstreamcli 1.0 and
+# later (Debian 13) ask for a <url type="homepage">, and none is better than an invented one.
+# Debian 12's appstreamcli 0.16 does not ask.
+accepted_appstream_warning=url-homepage-missing
+
+# lintian_verdict DEB: lintian with every check, the pedantic ones included. Debian 13's lintian
+# runs `appstreamcli validate-tree --no-net` too and reports any complaint as
+# appstream-metadata-validation-failed; that tag is left to appstream_verdict, which runs the
+# same command and names what it found. (Debian 12's lintian has no such tag, and stops on
+# the name of a tag it does not know.)
 lintian_verdict() {
-  local output status=0
-  output=$(lintian --fail-on error,warning --display-info --pedantic "$1" 2>&1) || status=$?
+  local output status=0 left_out=()
+  if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+    left_out=(--suppress-tags appstream-metadata-validation-failed)
+  fi
+  output=$(lintian --fail-on error,warning --display-info --pedantic "${left_out[@]}" "$1" 2>&1) ||
+    status=$?
   [ -z "$output" ] || sed 's/^/     /' <<<"$output"
   return "$status"
 }
@@ -31,8 +44,16 @@ lintian_verdict() {
 # ROOT/usr/share/metainfo as `appstreamcli validate` checks it, and the desktop entry that each
 # names. Offline: the metainfo names no web address, and a build may have no network.
 appstream_verdict() {
-  local output status=0
+  local output status=0 others
   output=$(appstreamcli validate-tree --no-net --pedantic --explain "$1" 2>&1) || status=$?
   [ -z "$output" ] || sed 's/^/     /' <<<"$output"
+  [ "$status" -eq 0 ] && return 0
+  # A failure passes only when the accepted warning is all that appstreamcli found.
+  others=$(grep -E '^ *[EW]: ' <<<"$output" | grep -Ev "^ *W: .* $accepted_appstream_warning\$" ||
+    true)
+  if [ -z "$others" ] && grep -Eq "^ *W: .* $accepted_appstream_warning\$" <<<"$output"; then
+    echo "     (accepted: $accepted_appstream_warning, until the project has a homepage)"
+    return 0
+  fi
   return "$status"
 }
