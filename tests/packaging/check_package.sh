@@ -13,7 +13,7 @@ source_dir=$4
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=package_verdicts.sh
+# shellcheck source-path=SCRIPTDIR source=package_verdicts.sh
 . "$here/package_verdicts.sh"
 
 failures=0

@@ -10,7 +10,7 @@ version=$3
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=package_verdicts.sh
+# shellcheck source-path=SCRIPTDIR source=package_verdicts.sh
 . "$here/package_verdicts.sh"
 
 deb=$(build_package "$build_dir" "$config" "$version" "$work/out") || { echo "FAIL: no package"; exit 1; }
@@ -67,31 +67,43 @@ verdict() {
   esac
 }
 
-failures=0
-while read -r fault tool tag <&3; do
-  copy="$work/$fault"
+# check_case FAULT TOOL TAG: one case, in a copy of its own; says PASS or FAIL and fails with it.
+check_case() {
+  local fault=$1 tool=$2 tag=$3 copy="$work/$1" said status=0
   cp -a "$work/package" "$copy"
   (cd "$copy" && "$fault")
   if [ "$tool" = none ]; then
     if said=$(verdict lintian "$copy" && verdict appstream "$copy"); then
       echo "PASS: $fault: lintian and appstreamcli accept the package"
-    else
-      printf '%s\n' "$said"
-      echo "FAIL: $fault: the package without a fault is rejected"
-      failures=$((failures + 1))
+      return 0
     fi
-    continue
+    printf '%s\n' "$said"
+    echo "FAIL: $fault: the package without a fault is rejected"
+    return 1
   fi
-  status=0
   said=$(verdict "$tool" "$copy") || status=$?
   if [ "$status" -ne 0 ] && grep -Eq "[: ]$tag( |$)" <<<"$said"; then
     echo "PASS: $fault: $tool rejects the package with $tag"
-  else
-    printf '%s\n' "$said"
-    echo "FAIL: $fault: expected $tool to fail with $tag (status $status)"
-    failures=$((failures + 1))
+    return 0
   fi
+  printf '%s\n' "$said"
+  echo "FAIL: $fault: expected $tool to fail with $tag (status $status)"
+  return 1
+}
+
+# The cases run side by side (lintian takes a few seconds each); their reports follow in order.
+faults=()
+pids=()
+while read -r fault tool tag <&3; do
+  check_case "$fault" "$tool" "$tag" >"$work/$fault.report" 2>&1 &
+  faults+=("$fault")
+  pids+=($!)
 done 3<<<"$cases"
+failures=0
+for i in "${!faults[@]}"; do
+  wait "${pids[$i]}" || failures=$((failures + 1))
+  cat "$work/${faults[$i]}.report"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) not caught as expected"

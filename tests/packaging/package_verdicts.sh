@@ -2,6 +2,7 @@
 # on the .deb, appstreamcli's on the AppStream metainfo of its files. Sourced by the package
 # checks; each verdict shows what the tool said, indented, and fails on an error or a warning
 # (information and pedantic notes are shown, not counted).
+# shellcheck shell=bash
 
 # build_package BUILD_DIR CONFIG VERSION OUT_DIR: runs CPack's DEB generator on the build
 # (CONFIG may be empty), with its output in OUT_DIR, and prints the path of the .deb.
@@ -14,7 +15,8 @@ build_package() {
     echo "cpack could not build the package" >&2
     return 1
   fi
-  local deb="$out/tavrilon_${3}_$(dpkg --print-architecture).deb"
+  local deb
+  deb="$out/tavrilon_${3}_$(dpkg --print-architecture).deb"
   [ -f "$deb" ] || { echo "cpack made no $deb" >&2; return 1; }
   echo "$deb"
 }
