@@ -1,7 +1,13 @@
 // Xlib and XTest calls behind XConnection.
+// GoogleTest before Xlib, which comes with this file's own header: Xlib's macros None and Bool
+// would break GoogleTest's headers.
+#include <gtest/gtest.h>
+
 #include "x_window.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -25,6 +31,27 @@ int recordXError(Display* /*display*/, XErrorEvent* error)
 {
     lastXError = error->error_code;
     return 0;
+}
+
+// Xlib calls this when the connection breaks, and ends the process if it returns. Under weston
+// that means Xwayland has gone: say why, from weston's log, before the test binary ends.
+int reportLostServer(Display* /*display*/)
+{
+    XServer& server = XServer::shared();
+    std::fprintf(stderr, "the connection to %s broke. %s\n", server.description().c_str(),
+                 server.failure().c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+// How many times the pointer is moved towards a window before the harness gives up: XTest's
+// relative motion may be scaled by pointer acceleration, so one move may not land it.
+constexpr int pointerMoveAttempts = 8;
+
+// Whether the root position (x, y) lies inside the window's rectangle.
+bool inside(const WindowGeometry& window, int x, int y)
+{
+    return x >= window.x && x < window.x + window.width && y >= window.y &&
+           y < window.y + window.height;
 }
 
 template <typename Condition> bool pollUntil(std::chrono::milliseconds timeout, Condition condition)
@@ -51,11 +78,17 @@ XConnection::XConnection()
         throw std::runtime_error("cannot connect to the test X server " + name);
     }
     XSetErrorHandler(recordXError);
+    XSetIOErrorHandler(reportLostServer);
 }
 
 XConnection::~XConnection()
 {
     XCloseDisplay(display_);
+    // A server that failed during the test fails it, even if every check passed.
+    const std::string failure = XServer::shared().failure();
+    if (!failure.empty()) {
+        ADD_FAILURE() << XServer::shared().description() << " failed: " << failure;
+    }
 }
 
 void XConnection::paintRectangle(Window window, int x, int y, int width, int height,
@@ -91,16 +124,26 @@ std::string XConnection::title(Window window)
 
 std::optional<Window> XConnection::findWindow(const std::string& title)
 {
+    // A window manager puts each top-level window in a frame of its own, a child of the root:
+    // the program's window is then a child of a child.
+    return findChild(DefaultRootWindow(display_), title, 2);
+}
+
+std::optional<Window> XConnection::findChild(Window parent, const std::string& title, int depth)
+{
     Window root = 0;
-    Window parent = 0;
+    Window itsParent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     std::optional<Window> found;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
+    if (XQueryTree(display_, parent, &root, &itsParent, &children, &count) != 0) {
         for (unsigned int i = 0; i < count && !found; ++i) {
             if (this->title(children[i]) == title) {
                 found = children[i];
             }
+        }
+        for (unsigned int i = 0; i < count && !found && depth > 1; ++i) {
+            found = findChild(children[i], title, depth - 1);
         }
         if (children != nullptr) {
             XFree(children);
@@ -209,9 +252,20 @@ bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym
     if (code == 0 || std::find(held.begin(), held.end(), 0) != held.end()) {
         return false;
     }
-    // With no window manager nothing gives the window the focus, and XTest's events go to the
-    // focused window.
-    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    if (XServer::shared().hasWindowManager()) {
+        // The window manager owns the focus: it undoes an XSetInputFocus (weston sets it back
+        // to None), after which XTest's keys go nowhere. They go to the window under the
+        // pointer instead, so the pointer is brought there.
+        if (!movePointerInto(window)) {
+            ADD_FAILURE() << "the pointer could not be moved over the window, so the keys go "
+                             "nowhere, on "
+                          << XServer::shared().description();
+        }
+    } else {
+        // With no window manager nothing gives the window the focus, and XTest's events go to
+        // the focused window.
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    }
     for (const KeyCode each : held) {
         XTestFakeKeyEvent(display_, each, True, CurrentTime);
     }
@@ -223,6 +277,31 @@ bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym
     XSync(display_, False);
     takeLastError();
     return true;
+}
+
+bool XConnection::movePointerInto(Window window)
+{
+    const WindowGeometry target = geometry(window);
+    for (int attempt = 0; attempt < pointerMoveAttempts; ++attempt) {
+        Window root = 0;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned int buttons = 0;
+        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &windowX,
+                      &windowY, &buttons);
+        if (inside(target, x, y)) {
+            return true;
+        }
+        // Relative motion, towards the window's centre: an absolute warp (XWarpPointer, or
+        // XTest's absolute motion) makes Xwayland crash.
+        XTestFakeRelativeMotionEvent(display_, target.x + target.width / 2 - x,
+                                     target.y + target.height / 2 - y, CurrentTime);
+        XSync(display_, False);
+    }
+    return false;
 }
 
 void XConnection::sendClose(Window window)
