@@ -38,8 +38,8 @@ int recordXError(Display* /*display*/, XErrorEvent* error)
 int reportLostServer(Display* /*display*/)
 {
     XServer& server = XServer::shared();
-    std::fprintf(stderr, "the connection to %s broke. %s\n", server.description().c_str(),
-                 server.failure().c_str());
+    std::fprintf(stderr, "the connection to the test X server, %s, broke. %s\n",
+                 server.description().c_str(), server.failure().c_str());
     std::exit(EXIT_FAILURE);
 }
 
@@ -72,10 +72,11 @@ template <typename Condition> bool pollUntil(std::chrono::milliseconds timeout, 
 
 XConnection::XConnection()
 {
-    const std::string& name = XServer::shared().displayName();
-    display_ = XOpenDisplay(name.c_str());
+    XServer& server = XServer::shared();
+    display_ = XOpenDisplay(server.displayName().c_str());
     if (display_ == nullptr) {
-        throw std::runtime_error("cannot connect to the test X server " + name);
+        throw std::runtime_error("cannot connect to the test X server, " + server.description() +
+                                 ". " + server.failure());
     }
     XSetErrorHandler(recordXError);
     XSetIOErrorHandler(reportLostServer);
