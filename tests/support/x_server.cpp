@@ -27,8 +27,8 @@ constexpr const char* choiceVariable = "TAVRILON_DISPLAY_SERVER";
 constexpr const char* xvfbName = "xvfb";
 constexpr const char* westonName = "weston";
 
-// The one place that reads the choice. Unset or empty means Xvfb; any other unknown name is an
-// error, so that a misspelt choice cannot quietly test under Xvfb again.
+} // namespace
+
 DisplayServer chosenDisplayServer()
 {
     const char* value = std::getenv(choiceVariable);
@@ -40,11 +40,9 @@ DisplayServer chosenDisplayServer()
         return DisplayServer::weston;
     }
     throw std::runtime_error(std::string(choiceVariable) + "=" + name +
-                             ": no such display server; " + "the choices are " + xvfbName +
-                             " and " + westonName);
+                             ": no such display server; the choices are " + xvfbName + " and " +
+                             westonName);
 }
-
-} // namespace
 
 XServer& XServer::shared()
 {

@@ -18,6 +18,10 @@ enum class DisplayServer {
             // and given the focus by the compositor's window manager
 };
 
+// The one place that reads the choice. Unset or empty means Xvfb; an unknown name throws, so
+// that a misspelt choice cannot quietly test under Xvfb again.
+DisplayServer chosenDisplayServer();
+
 // Starts the chosen server on a free display number on first use and stops it when the test
 // binary ends, however it ends: normally (the destructor), or killed or crashed (the server is
 // started with a parent-death signal). DISPLAY then names it, for the program under test.
@@ -35,8 +39,8 @@ public:
     // places it, and decides which window has the input focus.
     bool hasWindowManager() const { return kind_ == DisplayServer::weston; }
 
-    // The server as a failure message names it, e.g. "Xvfb on :3" or
-    // "Xwayland under weston (headless) on :2".
+    // The server as a failure message names it, e.g. "Xvfb :3" or
+    // "Xwayland :2 under weston (headless)".
     std::string description() const;
 
     // Empty while the server works; otherwise what has gone wrong (Xwayland has exited).

@@ -83,7 +83,7 @@ public:
     std::optional<harness::ExitResult> ended();
 
     ::testing::ScopedTrace server{__FILE__, __LINE__,
-                                  "under " + harness::XServer::shared().description()};
+                                  "display server: " + harness::XServer::shared().description()};
     harness::XConnection x;
     harness::DemoProcess demo;
     Window window = 0;
