@@ -119,8 +119,8 @@ XServer::~XServer()
 
 std::string XServer::description() const
 {
-    return (kind_ == DisplayServer::weston ? "Xwayland under weston (headless) on " : "Xvfb on ") +
-           displayName_;
+    return kind_ == DisplayServer::weston ? "Xwayland " + displayName_ + " under weston (headless)"
+                                          : "Xvfb " + displayName_;
 }
 
 std::string XServer::failure()

@@ -33,11 +33,32 @@ int recordXError(Display* /*display*/, XErrorEvent* error)
     return 0;
 }
 
+template <typename Condition> bool pollUntil(std::chrono::milliseconds timeout, Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+// How long to wait for weston to log that Xwayland has ended, once the connection has broken.
+constexpr std::chrono::milliseconds lostServerGrace{2000};
+
 // Xlib calls this when the connection breaks, and ends the process if it returns. Under weston
 // that means Xwayland has gone: say why, from weston's log, before the test binary ends.
 int reportLostServer(Display* /*display*/)
 {
     XServer& server = XServer::shared();
+    // The connection may break before weston has noticed that Xwayland has gone.
+    if (server.kind() == DisplayServer::weston) {
+        pollUntil(lostServerGrace, [&] { return !server.failure().empty(); });
+    }
     std::fprintf(stderr, "the connection to the test X server, %s, broke. %s\n",
                  server.description().c_str(), server.failure().c_str());
     std::exit(EXIT_FAILURE);
@@ -52,20 +73,6 @@ bool inside(const WindowGeometry& window, int x, int y)
 {
     return x >= window.x && x < window.x + window.width && y >= window.y &&
            y < window.y + window.height;
-}
-
-template <typename Condition> bool pollUntil(std::chrono::milliseconds timeout, Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(pollInterval);
-    }
 }
 
 } // namespace
