@@ -64,10 +64,24 @@ std::string temporaryDirectory()
     return pattern;
 }
 
+// Where X servers put their sockets. weston (10 and 14 alike) crashes when the directory is
+// missing, as it is on a machine where no X server has run since boot and nothing made it.
+constexpr const char* xSocketDirectory = "/tmp/.X11-unix";
+// The directory's usual mode: anyone may add a socket, only its owner may remove it.
+constexpr mode_t xSocketDirectoryMode = 01777;
+
+void makeXSocketDirectory()
+{
+    if (mkdir(xSocketDirectory, xSocketDirectoryMode) == 0) {
+        chmod(xSocketDirectory, xSocketDirectoryMode); // past the umask
+    }
+}
+
 } // namespace
 
 WestonServer::WestonServer() : runtimeDirectory_(temporaryDirectory())
 {
+    makeXSocketDirectory();
     const std::string logOption = "--log=" + logPath();
     const std::string messages = messagesPath();
     // weston dies with the test binary, even if it is killed before it can stop weston.
