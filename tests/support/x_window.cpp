@@ -64,6 +64,10 @@ int reportLostServer(Display* /*display*/)
     std::exit(EXIT_FAILURE);
 }
 
+// How long a window must stay where it was first seen for the window manager to have left it
+// there: weston's shell moves a new window some tens of milliseconds after it appears.
+constexpr std::chrono::milliseconds placementSettle{1000};
+
 // How many times the pointer is moved towards a window before the harness gives up: XTest's
 // relative motion may be scaled by pointer acceleration, so one move may not land it.
 constexpr int pointerMoveAttempts = 8;
@@ -169,7 +173,33 @@ std::optional<Window> XConnection::waitForWindow(const std::string& title,
         found = findWindow(title);
         return found.has_value();
     });
+    if (found && XServer::shared().hasWindowManager()) {
+        waitUntilPlaced(*found, timeout);
+    }
     return found;
+}
+
+bool XConnection::waitUntilPlaced(Window window, std::chrono::milliseconds timeout)
+{
+    std::optional<WindowGeometry> first; // where the window was when first seen on screen
+    auto firstSeen = std::chrono::steady_clock::now();
+    return pollUntil(timeout, [&] {
+        XWindowAttributes attributes{};
+        const bool viewable = XGetWindowAttributes(display_, window, &attributes) != 0 &&
+                              attributes.map_state == IsViewable;
+        takeLastError();
+        if (!viewable) {
+            return false;
+        }
+        const WindowGeometry now = geometry(window);
+        if (!first) {
+            first = now;
+            firstSeen = std::chrono::steady_clock::now();
+            return false;
+        }
+        return now.x != first->x || now.y != first->y ||
+               std::chrono::steady_clock::now() - firstSeen >= placementSettle;
+    });
 }
 
 WindowGeometry XConnection::geometry(Window window)
@@ -290,6 +320,7 @@ bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym
 bool XConnection::movePointerInto(Window window)
 {
     const WindowGeometry target = geometry(window);
+    bool moved = false;
     for (int attempt = 0; attempt < pointerMoveAttempts; ++attempt) {
         Window root = 0;
         Window child = 0;
@@ -300,14 +331,22 @@ bool XConnection::movePointerInto(Window window)
         unsigned int buttons = 0;
         XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &windowX,
                       &windowY, &buttons);
-        if (inside(target, x, y)) {
+        // The pointer must also have moved: Xwayland sends XTest's keys to the window that a
+        // motion has last put the pointer over, so a window that opens under a pointer that
+        // stays still gets none of them.
+        if (moved && inside(target, x, y)) {
             return true;
         }
-        // Relative motion, towards the window's centre: an absolute warp (XWarpPointer, or
-        // XTest's absolute motion) makes Xwayland crash.
-        XTestFakeRelativeMotionEvent(display_, target.x + target.width / 2 - x,
-                                     target.y + target.height / 2 - y, CurrentTime);
+        // Relative motion, towards the window's centre (by one pixel if it is there already):
+        // an absolute warp (XWarpPointer, or XTest's absolute motion) makes Xwayland crash.
+        int dx = target.x + target.width / 2 - x;
+        const int dy = target.y + target.height / 2 - y;
+        if (dx == 0 && dy == 0) {
+            dx = 1;
+        }
+        XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
         XSync(display_, False);
+        moved = true;
     }
     return false;
 }

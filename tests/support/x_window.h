@@ -44,9 +44,16 @@ public:
 
     // The top-level window with exactly this title, if there is one now.
     std::optional<Window> findWindow(const std::string& title = demoTitle);
-    // Polls for it until the timeout; nullopt if it never appears.
+    // Polls for it until the timeout; nullopt if it never appears. Under a window manager, it
+    // also waits (up to the timeout again) until the manager has placed the window.
     std::optional<Window> waitForWindow(const std::string& title = demoTitle,
                                         std::chrono::milliseconds timeout = defaultTimeout);
+
+    // Waits until a window manager has put the window where it stays. weston first shows a new
+    // window's frame where the program asked for it, then, some milliseconds later, where its
+    // shell places it: a window that has moved from where it was first seen on screen, or has
+    // stayed there for a second, is placed. False if the window is not on screen by the timeout.
+    bool waitUntilPlaced(Window window, std::chrono::milliseconds timeout = defaultTimeout);
 
     std::string title(Window window);
     WindowGeometry geometry(Window window);
@@ -87,8 +94,8 @@ public:
     // program: only its own next frame paints over it.
     void paintRectangle(Window window, int x, int y, int width, int height, std::uint32_t colour);
 
-    // Moves the pointer over the window by relative motion, if it is not there yet; false if it
-    // does not get there.
+    // Moves the pointer over the window by relative motion (at least one motion, even if it is
+    // there already); false if it does not get there.
     bool movePointerInto(Window window);
 
     // The code of the last X error since the previous call, or 0 (Success).
