@@ -331,9 +331,10 @@ bool XConnection::movePointerInto(Window window)
         unsigned int buttons = 0;
         XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &windowX,
                       &windowY, &buttons);
-        // The pointer must also have moved: Xwayland sends XTest's keys to the window that a
-        // motion has last put the pointer over, so a window that opens under a pointer that
-        // stays still gets none of them.
+        // The pointer always moves towards the window's centre, at least once: keys typed
+        // there arrive, while keys typed with the pointer a few pixels inside the window's edge,
+        // where it had stayed since the window appeared, went nowhere even after a one-pixel
+        // move.
         if (moved && inside(target, x, y)) {
             return true;
         }
