@@ -68,8 +68,8 @@ int reportLostServer(Display* /*display*/)
 // there: weston's shell moves a new window some tens of milliseconds after it appears.
 constexpr std::chrono::milliseconds placementSettle{1000};
 
-// How many times the pointer is moved towards a window before the harness gives up: XTest's
-// relative motion may be scaled by pointer acceleration, so one move may not land it.
+// How many times the pointer is moved towards a window before the harness gives up: the server
+// may scale a relative motion (pointer acceleration), so one move need not land it.
 constexpr int pointerMoveAttempts = 8;
 
 // Whether the root position (x, y) lies inside the window's rectangle.
