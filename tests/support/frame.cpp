@@ -8,6 +8,8 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include "x_server.h"
+
 namespace harness {
 
 std::uint32_t Frame::at(int column, int windowRow) const
@@ -72,6 +74,10 @@ std::string artifactPath(const std::string& label)
     std::string name = label;
     if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
         name = std::string(test->test_suite_name()) + "." + test->name() + "-" + label;
+    }
+    // The same test runs under Xvfb and under weston, maybe at the same time: each keeps its own.
+    if (chosenDisplayServer() == DisplayServer::weston) {
+        name = "weston." + name;
     }
     // Parameterised test names hold '/', which a file name cannot.
     std::replace(name.begin(), name.end(), '/', '_');

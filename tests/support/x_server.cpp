@@ -1,4 +1,4 @@
-// Starting and stopping the private Xvfb server.
+// Choosing, starting and stopping the private X server.
 #include "x_server.h"
 
 #include <csignal>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tied_fork.h"
+#include "weston_server.h"
 
 namespace harness {
 
@@ -21,7 +22,27 @@ namespace {
 // How long Xvfb may take to say it is ready; it usually takes about 0.3 s.
 constexpr int startTimeoutMs = 10000;
 
+// The environment variable that chooses the server, and the names it takes.
+constexpr const char* choiceVariable = "TAVRILON_DISPLAY_SERVER";
+constexpr const char* xvfbName = "xvfb";
+constexpr const char* westonName = "weston";
+
 } // namespace
+
+DisplayServer chosenDisplayServer()
+{
+    const char* value = std::getenv(choiceVariable);
+    const std::string name = value != nullptr ? value : "";
+    if (name.empty() || name == xvfbName) {
+        return DisplayServer::xvfb;
+    }
+    if (name == westonName) {
+        return DisplayServer::weston;
+    }
+    throw std::runtime_error(std::string(choiceVariable) + "=" + name +
+                             ": no such display server; the choices are " + xvfbName + " and " +
+                             westonName);
+}
 
 XServer& XServer::shared()
 {
@@ -29,15 +50,30 @@ XServer& XServer::shared()
     return server;
 }
 
-XServer::XServer()
+XServer::XServer() : kind_(chosenDisplayServer())
+{
+    if (kind_ == DisplayServer::weston) {
+        weston_ = std::make_unique<WestonServer>();
+        displayName_ = weston_->displayName();
+    } else {
+        startXvfb();
+    }
+
+    // The program under test and the harness both find the server through DISPLAY. No GPU is
+    // used, even on machines that have one, so that every machine renders the same pixels.
+    setenv("DISPLAY", displayName_.c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+}
+
+void XServer::startXvfb()
 {
     int ready[2];
     if (pipe(ready) != 0) {
         throw std::runtime_error("pipe failed");
     }
     // The server dies with the test binary, even if it is killed before it can stop it.
-    pid_ = forkTiedToParent(SIGTERM);
-    if (pid_ == 0) {
+    xvfbPid_ = forkTiedToParent(SIGTERM);
+    if (xvfbPid_ == 0) {
         close(ready[0]);
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, STDIN_FILENO);
@@ -65,25 +101,31 @@ XServer::XServer()
     }
     close(ready[0]);
     if (number.find('\n') == std::string::npos) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        kill(xvfbPid_, SIGTERM);
+        waitpid(xvfbPid_, nullptr, 0);
         throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
     }
     number.erase(number.find('\n'));
     displayName_ = ":" + number;
-
-    // The program under test and the harness both find the server through DISPLAY. No GPU is
-    // used, even on machines that have one, so that every machine renders the same pixels.
-    setenv("DISPLAY", displayName_.c_str(), 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
 }
 
 XServer::~XServer()
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+    if (xvfbPid_ > 0) {
+        kill(xvfbPid_, SIGTERM);
+        waitpid(xvfbPid_, nullptr, 0);
     }
+}
+
+std::string XServer::description() const
+{
+    return kind_ == DisplayServer::weston ? "Xwayland " + displayName_ + " under weston (headless)"
+                                          : "Xvfb " + displayName_;
+}
+
+std::string XServer::failure()
+{
+    return weston_ ? weston_->failure() : std::string();
 }
 
 } // namespace harness

@@ -1,14 +1,30 @@
-// A private, headless X server (Xvfb) for one test binary.
+// The test binary's private X server: a bare, headless Xvfb, or Xwayland under a headless
+// weston, chosen with TAVRILON_DISPLAY_SERVER.
 #pragma once
 
+#include <memory>
 #include <string>
+
 #include <sys/types.h>
 
 namespace harness {
 
-// Starts Xvfb on a free display number on first use and stops it when the test binary ends,
-// however it ends: normally (the destructor), or killed or crashed (the server is started
-// with a parent-death signal).
+class WestonServer;
+
+// Where the tests meet the program: TAVRILON_DISPLAY_SERVER=xvfb (the default) or weston.
+enum class DisplayServer {
+    xvfb,   // an X server with no window manager: the window is where the program puts it
+    weston, // a Wayland desktop, as an X program meets it: through Xwayland, framed, placed
+            // and given the focus by the compositor's window manager
+};
+
+// The one place that reads the choice. Unset or empty means Xvfb; an unknown name throws, so
+// that a misspelt choice cannot quietly test under Xvfb again.
+DisplayServer chosenDisplayServer();
+
+// Starts the chosen server on a free display number on first use and stops it when the test
+// binary ends, however it ends: normally (the destructor), or killed or crashed (the server is
+// started with a parent-death signal). DISPLAY then names it, for the program under test.
 class XServer {
 public:
     // The one server of this process, started on first call.
@@ -17,14 +33,30 @@ public:
     // The display name to connect to, e.g. ":3".
     const std::string& displayName() const { return displayName_; }
 
+    DisplayServer kind() const { return kind_; }
+
+    // Whether a window manager runs there: it puts each top-level window in a frame of its own,
+    // places it, and decides which window has the input focus.
+    bool hasWindowManager() const { return kind_ == DisplayServer::weston; }
+
+    // The server as a failure message names it, e.g. "Xvfb :3" or
+    // "Xwayland :2 under weston (headless)".
+    std::string description() const;
+
+    // Empty while the server works; otherwise what has gone wrong (Xwayland has exited).
+    std::string failure();
+
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     ~XServer();
 
 private:
     XServer();
+    void startXvfb();
 
-    pid_t pid_ = -1;
+    DisplayServer kind_ = DisplayServer::xvfb;
+    pid_t xvfbPid_ = -1;
+    std::unique_ptr<WestonServer> weston_;
     std::string displayName_;
 };
 

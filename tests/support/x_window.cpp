@@ -1,7 +1,13 @@
 // Xlib and XTest calls behind XConnection.
+// GoogleTest before Xlib, which comes with this file's own header: Xlib's macros None and Bool
+// would break GoogleTest's headers.
+#include <gtest/gtest.h>
+
 #include "x_window.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -41,21 +47,60 @@ template <typename Condition> bool pollUntil(std::chrono::milliseconds timeout, 
     }
 }
 
+// How long to wait for weston to log that Xwayland has ended, once the connection has broken.
+constexpr std::chrono::milliseconds lostServerGrace{2000};
+
+// Xlib calls this when the connection breaks, and ends the process if it returns. Under weston
+// that means Xwayland has gone: say why, from weston's log, before the test binary ends.
+int reportLostServer(Display* /*display*/)
+{
+    XServer& server = XServer::shared();
+    // The connection may break before weston has noticed that Xwayland has gone.
+    if (server.kind() == DisplayServer::weston) {
+        pollUntil(lostServerGrace, [&] { return !server.failure().empty(); });
+    }
+    std::fprintf(stderr, "the connection to the test X server, %s, broke. %s\n",
+                 server.description().c_str(), server.failure().c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+// How long a window must stay where it was first seen for the window manager to have left it
+// there: weston's shell moves a new window some tens of milliseconds after it appears.
+constexpr std::chrono::milliseconds placementSettle{1000};
+
+// How many times the pointer is moved towards a window before the harness gives up: the server
+// may scale a relative motion (pointer acceleration), so one move need not land it.
+constexpr int pointerMoveAttempts = 8;
+
+// Whether the root position (x, y) lies inside the window's rectangle.
+bool inside(const WindowGeometry& window, int x, int y)
+{
+    return x >= window.x && x < window.x + window.width && y >= window.y &&
+           y < window.y + window.height;
+}
+
 } // namespace
 
 XConnection::XConnection()
 {
-    const std::string& name = XServer::shared().displayName();
-    display_ = XOpenDisplay(name.c_str());
+    XServer& server = XServer::shared();
+    display_ = XOpenDisplay(server.displayName().c_str());
     if (display_ == nullptr) {
-        throw std::runtime_error("cannot connect to the test X server " + name);
+        throw std::runtime_error("cannot connect to the test X server, " + server.description() +
+                                 ". " + server.failure());
     }
     XSetErrorHandler(recordXError);
+    XSetIOErrorHandler(reportLostServer);
 }
 
 XConnection::~XConnection()
 {
     XCloseDisplay(display_);
+    // A server that failed during the test fails it, even if every check passed.
+    const std::string failure = XServer::shared().failure();
+    if (!failure.empty()) {
+        ADD_FAILURE() << XServer::shared().description() << " failed: " << failure;
+    }
 }
 
 void XConnection::paintRectangle(Window window, int x, int y, int width, int height,
@@ -93,16 +138,26 @@ std::string XConnection::title(Window window)
 
 std::optional<Window> XConnection::findWindow(const std::string& title)
 {
+    // A window manager puts each top-level window in a frame of its own, a child of the root:
+    // the program's window is then a child of a child.
+    return findChild(DefaultRootWindow(display_), title, 2);
+}
+
+std::optional<Window> XConnection::findChild(Window parent, const std::string& title, int depth)
+{
     Window root = 0;
-    Window parent = 0;
+    Window itsParent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     std::optional<Window> found;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
+    if (XQueryTree(display_, parent, &root, &itsParent, &children, &count) != 0) {
         for (unsigned int i = 0; i < count && !found; ++i) {
             if (this->title(children[i]) == title) {
                 found = children[i];
             }
+        }
+        for (unsigned int i = 0; i < count && !found && depth > 1; ++i) {
+            found = findChild(children[i], title, depth - 1);
         }
         if (children != nullptr) {
             XFree(children);
@@ -120,7 +175,33 @@ std::optional<Window> XConnection::waitForWindow(const std::string& title,
         found = findWindow(title);
         return found.has_value();
     });
+    if (found && XServer::shared().hasWindowManager()) {
+        waitUntilPlaced(*found, timeout);
+    }
     return found;
+}
+
+bool XConnection::waitUntilPlaced(Window window, std::chrono::milliseconds timeout)
+{
+    std::optional<WindowGeometry> first; // where the window was when first seen on screen
+    auto firstSeen = std::chrono::steady_clock::now();
+    return pollUntil(timeout, [&] {
+        XWindowAttributes attributes{};
+        const bool viewable = XGetWindowAttributes(display_, window, &attributes) != 0 &&
+                              attributes.map_state == IsViewable;
+        takeLastError();
+        if (!viewable) {
+            return false;
+        }
+        const WindowGeometry now = geometry(window);
+        if (!first) {
+            first = now;
+            firstSeen = std::chrono::steady_clock::now();
+            return false;
+        }
+        return now.x != first->x || now.y != first->y ||
+               std::chrono::steady_clock::now() - firstSeen >= placementSettle;
+    });
 }
 
 WindowGeometry XConnection::geometry(Window window)
@@ -211,9 +292,20 @@ bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym
     if (code == 0 || std::find(held.begin(), held.end(), 0) != held.end()) {
         return false;
     }
-    // With no window manager nothing gives the window the focus, and XTest's events go to the
-    // focused window.
-    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    if (XServer::shared().hasWindowManager()) {
+        // The window manager owns the focus: it undoes an XSetInputFocus (weston sets it back
+        // to None), after which XTest's keys go nowhere. They go to the window under the
+        // pointer instead, so the pointer is brought there.
+        if (!movePointerInto(window)) {
+            ADD_FAILURE() << "the pointer could not be moved over the window, so the keys go "
+                             "nowhere, on "
+                          << XServer::shared().description();
+        }
+    } else {
+        // With no window manager nothing gives the window the focus, and XTest's events go to
+        // the focused window.
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    }
     for (const KeyCode each : held) {
         XTestFakeKeyEvent(display_, each, True, CurrentTime);
     }
@@ -225,6 +317,41 @@ bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym
     XSync(display_, False);
     takeLastError();
     return true;
+}
+
+bool XConnection::movePointerInto(Window window)
+{
+    const WindowGeometry target = geometry(window);
+    bool moved = false;
+    for (int attempt = 0; attempt < pointerMoveAttempts; ++attempt) {
+        Window root = 0;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned int buttons = 0;
+        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &windowX,
+                      &windowY, &buttons);
+        // The pointer always moves towards the window's centre, at least once: keys typed
+        // there arrive, while keys typed with the pointer a few pixels inside the window's edge,
+        // where it had stayed since the window appeared, went nowhere even after a one-pixel
+        // move.
+        if (moved && inside(target, x, y)) {
+            return true;
+        }
+        // Relative motion, towards the window's centre (by one pixel if it is there already):
+        // an absolute warp (XWarpPointer, or XTest's absolute motion) makes Xwayland crash.
+        int dx = target.x + target.width / 2 - x;
+        const int dy = target.y + target.height / 2 - y;
+        if (dx == 0 && dy == 0) {
+            dx = 1;
+        }
+        XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
+        XSync(display_, False);
+        moved = true;
+    }
+    return false;
 }
 
 void XConnection::sendClose(Window window)

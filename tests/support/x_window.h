@@ -44,9 +44,16 @@ public:
 
     // The top-level window with exactly this title, if there is one now.
     std::optional<Window> findWindow(const std::string& title = demoTitle);
-    // Polls for it until the timeout; nullopt if it never appears.
+    // Polls for it until the timeout; nullopt if it never appears. Under a window manager, it
+    // also waits (up to the timeout again) until the manager has placed the window.
     std::optional<Window> waitForWindow(const std::string& title = demoTitle,
                                         std::chrono::milliseconds timeout = defaultTimeout);
+
+    // Waits until a window manager has put the window where it stays. weston first shows a new
+    // window's frame where the program asked for it, then, some milliseconds later, where its
+    // shell places it: a window that has moved from where it was first seen on screen, or has
+    // stayed there for a second, is placed. False if the window is not on screen by the timeout.
+    bool waitUntilPlaced(Window window, std::chrono::milliseconds timeout = defaultTimeout);
 
     std::string title(Window window);
     WindowGeometry geometry(Window window);
@@ -64,8 +71,10 @@ public:
     std::optional<Frame> waitForDrawnFrame(Window window,
                                            std::chrono::milliseconds timeout = defaultTimeout);
 
-    // Presses and releases one key as real input: the window is given the focus first (there is
-    // no window manager to do it), then XTest types the key, with Shift held when asked.
+    // Presses and releases one key as real input: XTest types the key, with Shift held when
+    // asked, after the window has been given the focus (with no window manager, where nothing
+    // else gives it) or the pointer has been moved over it (where a window manager keeps the
+    // focus to itself).
     void pressKey(Window window, KeySym key, bool withShift = false);
     // The same with any modifiers held while the key goes down and up (e.g. {XK_Control_L}).
     // False, and nothing sent, if the server's keyboard has no key for one of the symbols.
@@ -85,10 +94,18 @@ public:
     // program: only its own next frame paints over it.
     void paintRectangle(Window window, int x, int y, int width, int height, std::uint32_t colour);
 
+    // Moves the pointer over the window by relative motion (at least one motion, even if it is
+    // there already); false if it does not get there.
+    bool movePointerInto(Window window);
+
     // The code of the last X error since the previous call, or 0 (Success).
     int takeLastError();
 
 private:
+    // The window with exactly this title among the children of parent, looked for down to
+    // depth levels below it.
+    std::optional<Window> findChild(Window parent, const std::string& title, int depth);
+
     Display* display_ = nullptr;
 };
 

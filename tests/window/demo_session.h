@@ -14,6 +14,7 @@
 
 #include "demo_process.h"
 #include "expected_picture.h"
+#include "x_server.h"
 #include "x_window.h"
 
 namespace window_tests {
@@ -47,8 +48,9 @@ struct CaseName {
     }
 };
 
-// One run of the program. The connection comes first, so that the test's X server is up and
-// DISPLAY names it before the program starts.
+// One run of the program. The server's name comes first, so that the test's X server is up and
+// DISPLAY names it before the program starts, and every failure during the run says which
+// server it happened on.
 class DemoSession {
 public:
     explicit DemoSession(const harness::DemoOptions& options = {}) : demo(options) {}
@@ -85,6 +87,8 @@ public:
     // How the program ended, once it has (waiting for it); nullopt if it is still running.
     std::optional<harness::ExitResult> ended();
 
+    ::testing::ScopedTrace server{__FILE__, __LINE__,
+                                  "display server: " + harness::XServer::shared().description()};
     harness::XConnection x;
     harness::DemoProcess demo;
     Window window = 0;

@@ -1,0 +1,166 @@
+// Starting and stopping the private weston, and telling whether its Xwayland still runs.
+#include "weston_server.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tied_fork.h"
+
+namespace harness {
+
+namespace {
+
+// How long weston may take to open its X display; it usually takes a few milliseconds.
+constexpr std::chrono::milliseconds startTimeout{10000};
+constexpr std::chrono::milliseconds startPollInterval{10};
+
+// What weston's log says once X clients can connect, followed by the display name.
+constexpr const char* listeningMark = "xserver listening on display ";
+// What it says when Xwayland has ended, followed by its exit status. Xwayland runs as long as
+// weston does; an Xwayland that ends has crashed or been killed.
+constexpr const char* xwaylandExitMark = "xserver exited";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The lines of text that contain mark, each with its newline.
+std::string linesWith(const std::string& text, const std::string& mark)
+{
+    std::istringstream lines(text);
+    std::string found;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(mark) != std::string::npos) {
+            found += line + "\n";
+        }
+    }
+    return found;
+}
+
+std::string temporaryDirectory()
+{
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(temporary != nullptr ? temporary : "/tmp") + "/tavrilon-weston-XXXXXX";
+    // mkdtemp makes the directory with mode 0700, as a Wayland runtime directory must be.
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed for " + pattern);
+    }
+    return pattern;
+}
+
+// Where X servers put their sockets. weston (10 and 14 alike) crashes when the directory is
+// missing, as it is on a machine where no X server has run since boot and nothing made it.
+constexpr const char* xSocketDirectory = "/tmp/.X11-unix";
+// The directory's usual mode: anyone may add a socket, only its owner may remove it.
+constexpr mode_t xSocketDirectoryMode = 01777;
+
+void makeXSocketDirectory()
+{
+    if (mkdir(xSocketDirectory, xSocketDirectoryMode) == 0) {
+        chmod(xSocketDirectory, xSocketDirectoryMode); // past the umask
+    }
+}
+
+} // namespace
+
+WestonServer::WestonServer() : runtimeDirectory_(temporaryDirectory())
+{
+    makeXSocketDirectory();
+    const std::string logOption = "--log=" + logPath();
+    const std::string messages = messagesPath();
+    // weston dies with the test binary, even if it is killed before it can stop weston.
+    pid_ = forkTiedToParent(SIGTERM);
+    if (pid_ == 0) {
+        const int input = open("/dev/null", O_RDONLY);
+        // weston's and Xwayland's own messages: Xwayland reports a crash there.
+        const int output = open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        setenv("XDG_RUNTIME_DIR", runtimeDirectory_.c_str(), 1);
+        // The headless backend has no screen to show, and the pixman renderer needs no GPU; the
+        // Wayland socket lives in the private runtime directory, and no configuration file or
+        // screen blanking changes what the tests see.
+        execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland",
+               "--width=1280", "--height=1024", "--socket=tavrilon-tests", "--no-config",
+               "--idle-time=0", logOption.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    for (;;) {
+        const std::string log = readFile(logPath());
+        const std::size_t mark = log.find(listeningMark);
+        const std::size_t end = log.find('\n', mark);
+        if (mark != std::string::npos && end != std::string::npos) {
+            const std::size_t name = mark + std::char_traits<char>::length(listeningMark);
+            displayName_ = log.substr(name, end - name);
+            break;
+        }
+        int status = 0;
+        const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
+        if (ended || std::chrono::steady_clock::now() >= deadline) {
+            if (ended) {
+                pid_ = -1;
+            }
+            const std::string said = readFile(messagesPath()) + log;
+            stop();
+            throw std::runtime_error(std::string("weston did not open an X display ") +
+                                     (ended ? "(it ended" : "(it is still silent") +
+                                     "; are the weston and xwayland packages installed?):\n" +
+                                     said);
+        }
+        std::this_thread::sleep_for(startPollInterval);
+    }
+}
+
+WestonServer::~WestonServer()
+{
+    stop();
+}
+
+void WestonServer::stop()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(runtimeDirectory_, ignored);
+}
+
+std::string WestonServer::failure()
+{
+    const std::string log = readFile(logPath());
+    const std::string exits = linesWith(log, xwaylandExitMark);
+    if (!exits.empty()) {
+        return "Xwayland has exited; weston's log says:\n" + exits +
+               "and weston's and Xwayland's messages are:\n" + readFile(messagesPath());
+    }
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+    }
+    if (pid_ <= 0) {
+        return "weston has ended; its messages are:\n" + readFile(messagesPath());
+    }
+    return {};
+}
+
+} // namespace harness
