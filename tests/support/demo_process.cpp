@@ -48,6 +48,12 @@ std::string describe(const ExitResult& result)
 
 const char* demoBinary()
 {
+    const char* program = std::getenv("TAVRILON_TEST_PROGRAM");
+    return program != nullptr && *program != '\0' ? program : builtBinary();
+}
+
+const char* builtBinary()
+{
     return TAVRILON_BINARY;
 }
 
@@ -96,6 +102,7 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
 
     pid_ = forkTiedToParent(SIGKILL);
     if (pid_ == 0) {
+        setpgid(0, 0);
         const int input = open("/dev/null", O_RDONLY);
         const int output = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int error = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -111,6 +118,8 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    // Here as well as in the child, so that the group exists whichever runs first.
+    setpgid(pid_, pid_);
 }
 
 bool DemoProcess::running()
@@ -147,7 +156,7 @@ std::optional<ExitResult> DemoProcess::reap(std::chrono::milliseconds timeout)
 void DemoProcess::kill()
 {
     if (pid_ > 0 && !reap(std::chrono::milliseconds{0})) {
-        ::kill(pid_, SIGKILL);
+        ::kill(-pid_, SIGKILL);
         int waitStatus = 0;
         waitpid(pid_, &waitStatus, 0);
         result_ = decode(waitStatus);

@@ -29,8 +29,9 @@ struct DemoOptions {
 };
 
 // Starts the tavrilon binary (or another program, for the benchmarks' baselines) with stdin
-// from /dev/null and stdout and stderr captured in files. The destructor kills a child that
-// is still running; the child also dies with the test binary.
+// from /dev/null and stdout and stderr captured in files. The child leads a process group of
+// its own, so that ending it also ends what it started (a wrapper's program, Wine's processes).
+// The destructor kills a child that is still running; the child also dies with the test binary.
 class DemoProcess {
 public:
     explicit DemoProcess(const DemoOptions& options = {});
@@ -68,7 +69,12 @@ private:
     std::string outputDirectory_;
 };
 
-// The path of the tavrilon binary under test.
+// The program under test: the tavrilon binary built with the tests, or the command named by
+// the environment variable TAVRILON_TEST_PROGRAM when it is set, e.g. a script that runs the
+// Windows build under Wine (tools/windows-check).
 const char* demoBinary();
+
+// The tavrilon binary built with the tests, whichever program is under test.
+const char* builtBinary();
 
 } // namespace harness

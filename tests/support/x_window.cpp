@@ -63,6 +63,8 @@ void XConnection::paintRectangle(Window window, int x, int y, int width, int hei
 {
     GC gc = XCreateGC(display_, window, 0, nullptr);
     XSetForeground(display_, gc, colour);
+    // Over the window's subwindows too, where its toolkit draws into one (Wine does).
+    XSetSubwindowMode(display_, gc, IncludeInferiors);
     XFillRectangle(display_, window, gc, x, y, static_cast<unsigned int>(width),
                    static_cast<unsigned int>(height));
     XFreeGC(display_, gc);

@@ -52,6 +52,11 @@ struct CaseName {
 class DemoSession {
 public:
     explicit DemoSession(const harness::DemoOptions& options = {}) : demo(options) {}
+    // A run of the given program instead of the one under test.
+    DemoSession(const std::string& program, const harness::DemoOptions& options)
+        : demo(program, options)
+    {
+    }
 
     // Finds the window; use with ASSERT_NO_FATAL_FAILURE.
     void findWindow();
