@@ -232,7 +232,7 @@ void printFrameCost(const FrameCostRuns& runs)
             std::printf("Under %s, %s, frame_cost was %s %s.\n\n", drivers[i].label,
                         runs[i].version.empty() ? "this Mesa" : runs[i].version.c_str(),
                         runs[i].crash.c_str(),
-                        complete ? "after its figures were taken (on closing the display)"
+                        complete ? "after its figures were taken, as it ended"
                                  : "before the figures marked crashed were taken");
         }
     }
