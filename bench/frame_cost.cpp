@@ -2,14 +2,17 @@
 // any frame can cost (clear and flush), with the steps in between, so that the figures show
 // where a frame's time goes.
 //
-// Run it under any X display: build-bench/bench/frame_cost [--benchmark_min_time=SECONDS]. The
-// frames are driven by calling the routines directly, not through GLUT's event loop, and each
+// Run it under any X display: build-bench/bench/frame_cost [--benchmark_min_time=SECONDS], the
+// seconds with or without the unit s, whichever form the Google Benchmark it is built with takes.
+// The frames are driven by calling the routines directly, not through GLUT's event loop, and each
 // GL frame but the two marked otherwise ends with glFinish, so that the rasteriser's work is
 // counted in the frame that caused it. The run with GALLIUM_NOOP=1 (Mesa's driver that throws
 // every draw away) and the one with LP_NO_RAST=1 (llvmpipe without its rasteriser) take the
 // same frames apart further; bench/run does both.
 #include <chrono>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +120,26 @@ std::string timeOnce(void (*drawFrame)())
     return std::to_string(elapsed.count());
 }
 
+// Google Benchmark 1.8 and later take --benchmark_min_time with its unit, "0.5s" (and warn on
+// a bare number); the releases before only a bare number of seconds. CMake says which this is.
+constexpr bool minTimeTakesUnit = TAVRILON_BENCHMARK_MIN_TIME_TAKES_UNIT != 0;
+constexpr std::string_view minTimeOption = "--benchmark_min_time=";
+
+// The argument, a --benchmark_min_time of seconds put in the form that the library takes.
+std::string inLibraryForm(std::string argument)
+{
+    if (argument.rfind(minTimeOption, 0) != 0 || argument.size() == minTimeOption.size()) {
+        return argument;
+    }
+    const char unit = argument.back(); // s for seconds; x, a count of iterations, stays
+    if (minTimeTakesUnit && unit != 's' && unit != 'x') {
+        argument += 's';
+    } else if (!minTimeTakesUnit && unit == 's') {
+        argument.pop_back();
+    }
+    return argument;
+}
+
 void openWindow(int& argc, char** argv)
 {
     glutInit(&argc, argv);
@@ -157,8 +180,16 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("frame_record_bookkeeping", runFrameBookkeeping)
         ->Unit(benchmark::kNanosecond);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    std::vector<char*> libraryArguments;
+    for (std::string& argument : arguments) {
+        argument = inLibraryForm(argument);
+        libraryArguments.push_back(argument.data());
+    }
+    libraryArguments.push_back(nullptr);
+    int libraryArgumentCount = argc;
+    benchmark::Initialize(&libraryArgumentCount, libraryArguments.data());
+    if (benchmark::ReportUnrecognizedArguments(libraryArgumentCount, libraryArguments.data())) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();

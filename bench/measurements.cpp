@@ -32,6 +32,10 @@ constexpr std::chrono::milliseconds memoryPollInterval{100};
 constexpr int windowSide = scene_mapping::defaultWindowSize;
 constexpr const char* minimalTitle = "tavrilon minimal window";
 
+// The line with which AddressSanitizer begins its report of a deadly signal (SIGSEGV, SIGBUS,
+// SIGFPE ...) that it took in place of the kernel's default, before it exits with its status.
+constexpr const char* sanitizerCrashReport = "AddressSanitizer:DEADLYSIGNAL";
+
 // frame_cost's benchmarks report under NAME/process_time/real_time, and with repetitions the
 // median under that name followed by _median.
 std::string baseName(std::string name)
@@ -205,7 +209,13 @@ double loopRate(const std::string& benchmark, const FrameCostOptions& options)
 {
     FrameCostOptions loop = options;
     loop.filter = "^" + benchmark + "/";
-    return 1e6 / runFrameCost("", loop).wallTime.at(benchmark);
+    const FrameCostRun run = runFrameCost("", loop);
+    const std::optional<double> wallTime = figureOf(run.wallTime, benchmark);
+    if (!wallTime) {
+        throw std::runtime_error("frame_cost gave no figure for " + benchmark +
+                                 (run.crash.empty() ? "" : ": " + run.crash));
+    }
+    return 1e6 / *wallTime;
 }
 
 void waitForFrames(const std::string& name, CountedProgram& program, long frames)
@@ -295,14 +305,18 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
     }
     harness::DemoProcess process(frameCostBinary(), run);
     const auto exit = process.waitForExit(frameCostTimeout);
-    if (!exit || !exit->exited || exit->status != 0) {
-        throw std::runtime_error("frame_cost " + environment +
-                                 " failed: " + (exit ? describe(*exit) : "still running") + "\n" +
-                                 process.standardError());
-    }
-
+    const std::string context = process.standardError();
     FrameCostRun result;
     result.environment = environment;
+    if (exit && !exit->exited) {
+        result.crash = describe(*exit);
+    } else if (exit && exit->status != 0 &&
+               context.find(sanitizerCrashReport) != std::string::npos) {
+        result.crash = "stopped by AddressSanitizer on a deadly signal";
+    } else if (!exit || exit->status != 0) {
+        throw std::runtime_error("frame_cost " + environment + " failed: " +
+                                 (exit ? describe(*exit) : "still running") + "\n" + context);
+    }
     std::istringstream lines(process.standardOutput());
     for (std::string line; std::getline(lines, line);) {
         const std::vector<std::string> fields = splitCsv(line);
@@ -316,13 +330,22 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
         result.wallTime[name] = std::stod(fields[2]);
         result.cpuTime[name] = std::stod(fields[3]);
     }
-    const std::string context = process.standardError();
     result.renderer = contextValue(context, "GL_RENDERER");
     result.version = contextValue(context, "GL_VERSION");
     result.firstClearFlush = std::stod("0" + contextValue(context, "first_clear_flush_us"));
     result.firstDisplay = std::stod("0" + contextValue(context, "first_display_us"));
     result.secondDisplay = std::stod("0" + contextValue(context, "second_display_us"));
     return result;
+}
+
+std::optional<double> figureOf(const std::map<std::string, double>& figures,
+                               const std::string& name)
+{
+    const auto found = figures.find(name);
+    if (found == figures.end()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 StartUp measureStartUp(int runs)

@@ -23,7 +23,15 @@ struct FrameCostRun {
     double firstClearFlush = 0.0;
     double firstDisplay = 0.0;
     double secondDisplay = 0.0;
+    // How the run crashed ("killed by signal 11"), empty when it did not: the no-op driver of
+    // Mesa 25 crashes on closing the display, once every figure is taken. The figures printed
+    // before a crash are kept.
+    std::string crash;
 };
+
+// A figure of a run (of its wallTime or cpuTime), or none when the run was killed before it.
+std::optional<double> figureOf(const std::map<std::string, double>& figures,
+                               const std::string& name);
 
 struct FrameCostOptions {
     double minimumSeconds = 0.3; // per repetition of each benchmark
@@ -42,7 +50,8 @@ inline FrameCostOptions loopRun()
 }
 
 // Runs build-bench's frame_cost under the current DISPLAY with environment ("VARIABLE=VALUE",
-// several separated by spaces) added, and collects its figures.
+// several separated by spaces) added, and collects its figures. A run killed by a signal (or
+// stopped by a sanitizer on one) comes back with crash set; any other failure throws.
 FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions& options);
 
 // Process start to the first frame drawn in the window, in milliseconds, for each run: the

@@ -6,14 +6,17 @@
 //
 // --quick makes every measurement as short as it can be while still running it (the test suite
 // runs that); the figures are then not worth reading. The exit status is non-zero only if a
-// measurement could not be taken or the soak lost something; no time is ever judged.
+// measurement could not be taken or the soak lost something; no time is ever judged. A driver
+// that crashes frame_cost (the no-op driver does on Mesa 25) is shown in the table as crashed.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -169,9 +172,20 @@ enum DriverIndex : std::size_t {
 
 using FrameCostRuns = std::vector<bench::FrameCostRun>; // one per driver, in their order
 
+// A figure that the tables cannot do without.
 double wall(const bench::FrameCostRun& run, const char* name)
 {
-    return run.wallTime.at(name);
+    if (const auto figure = bench::figureOf(run.wallTime, name)) {
+        return *figure;
+    }
+    throw std::runtime_error("frame_cost " + run.environment + " gave no figure for " + name +
+                             (run.crash.empty() ? "" : ": " + run.crash));
+}
+
+// A cell of the driver table: the figure, or that the driver crashed before it was taken.
+std::string cell(const std::optional<double>& microseconds)
+{
+    return microseconds ? micro(*microseconds) : "crashed";
 }
 
 // Wall time per frame of each kind, under each driver, and what their differences say.
@@ -201,26 +215,42 @@ void printFrameCost(const FrameCostRuns& runs)
     for (const Row& row : rows) {
         std::printf("| %s |", row.what);
         for (const bench::FrameCostRun& run : runs) {
-            std::printf(" %s |", micro(wall(run, row.name)).c_str());
+            std::printf(" %s |", cell(bench::figureOf(run.wallTime, row.name)).c_str());
         }
         std::printf("\n");
     }
     std::printf("| CPU time of all the process's threads per display() + glFinish |");
     for (const bench::FrameCostRun& run : runs) {
-        std::printf(" %s |", micro(run.cpuTime.at("display")).c_str());
+        std::printf(" %s |", cell(bench::figureOf(run.cpuTime, "display")).c_str());
     }
     std::printf("\n\n");
+    // A driver that crashes on one Mesa release is shown as such, and the rest goes on.
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!runs[i].crash.empty()) {
+            const bool complete = bench::figureOf(runs[i].wallTime, rows[0].name) &&
+                                  bench::figureOf(runs[i].wallTime, "frame_record_bookkeeping");
+            std::printf("Under %s, %s, frame_cost was %s %s.\n\n", drivers[i].label,
+                        runs[i].version.empty() ? "this Mesa" : runs[i].version.c_str(),
+                        runs[i].crash.c_str(),
+                        complete ? "after its figures were taken, as it ended"
+                                 : "before the figures marked crashed were taken");
+        }
+    }
 
+    // Each difference needs both figures; one of a crashed driver is not there.
     const auto differences = [&](const char* what, DriverIndex from, const char* fromFrame,
                                  DriverIndex to, const char* toFrame) {
-        std::printf("- %s: %s\n", what,
-                    micro(wall(runs[from], fromFrame) - wall(runs[to], toFrame)).c_str());
+        const auto minuend = bench::figureOf(runs[from].wallTime, fromFrame);
+        const auto subtrahend = bench::figureOf(runs[to].wallTime, toFrame);
+        const std::string difference = minuend && subtrahend ? micro(*minuend - *subtrahend)
+                                                             : "not measured, a driver crashed";
+        std::printf("- %s: %s\n", what, difference.c_str());
     };
     std::printf("Where a display() frame's %s goes, from the differences:\n\n",
                 micro(wall(runs[plain], "display")).c_str());
     std::printf("- the program's own code and Mesa's GL front end, every call made and nothing "
                 "drawn: %s\n",
-                micro(wall(runs[noopDriver], "display")).c_str());
+                cell(bench::figureOf(runs[noopDriver].wallTime, "display")).c_str());
     differences("presenting a 600 x 600 frame to the X server (one thread, nothing rasterised, "
                 "less the no-op driver's clear and flush)",
                 oneThreadNoRaster, "clear_flush", noopDriver, "clear_flush");
@@ -239,7 +269,7 @@ void printFrameCost(const FrameCostRuns& runs)
     differences("of which the gallery", plain, "display", plain, "clear_setup_axes");
     std::printf("- the frame counter's bookkeeping, added to each frame of a counted program: "
                 "%.0f ns\n\n",
-                runs[plain].wallTime.at("frame_record_bookkeeping"));
+                wall(runs[plain], "frame_record_bookkeeping"));
 }
 
 // "84124 kB after 1000 frames, +0 after 5000, ...": the growth from the first point on, then
@@ -414,6 +444,10 @@ int main(int argc, char** argv)
             FrameCostRuns runs;
             for (const Driver& driver : drivers) {
                 runs.push_back(bench::runFrameCost(driver.environment, frameCost));
+            }
+            // The other drivers take the frame apart; the figures of the real one are the table.
+            if (!runs[plain].crash.empty()) {
+                throw std::runtime_error("frame_cost under llvmpipe was " + runs[plain].crash);
             }
             const bench::StartUp startUp = bench::measureStartUp(startUpRuns);
             const bench::ProgramRun program = bench::measureProgram(programRun);

@@ -106,6 +106,9 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
         const int input = open("/dev/null", O_RDONLY);
         const int output = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int error = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (input < 0 || output < 0 || error < 0) {
+            _exit(127); // as when the program cannot be started
+        }
         dup2(input, STDIN_FILENO);
         dup2(output, STDOUT_FILENO);
         dup2(error, STDERR_FILENO);

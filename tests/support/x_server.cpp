@@ -76,6 +76,9 @@ void XServer::startXvfb()
     if (xvfbPid_ == 0) {
         close(ready[0]);
         const int devNull = open("/dev/null", O_RDWR);
+        if (devNull < 0) {
+            _exit(127);
+        }
         dup2(devNull, STDIN_FILENO);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);

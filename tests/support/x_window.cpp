@@ -272,8 +272,8 @@ std::optional<Frame> XConnection::waitForFrame(Window window,
 std::optional<Frame> XConnection::waitForDrawnFrame(Window window,
                                                     std::chrono::milliseconds timeout)
 {
-    return waitForFrame(
-        window, [](const Frame& frame) { return frame.whiteCount() > 0; }, timeout);
+    const auto drawn = [](const Frame& frame) { return frame.whiteCount() > 0; };
+    return waitForFrame(window, drawn, timeout);
 }
 
 void XConnection::pressKey(Window window, KeySym key, bool withShift)

@@ -66,6 +66,7 @@ TracedRun traceRun(const KeyScript& script)
 {
     TracedRun run;
     TraceFile file;
+    std::string traced; // what apitrace and the program wrote on standard error
     harness::XConnection& x = testConnection();
     {
         harness::DemoOptions options;
@@ -95,6 +96,7 @@ TracedRun traceRun(const KeyScript& script)
             return run;
         }
         run.exit = *ended;
+        traced = demo.standardError();
     }
     if (!run.failure.empty()) {
         return run;
@@ -103,6 +105,12 @@ TracedRun traceRun(const KeyScript& script)
     run.calls = parseListing(listing);
     if (run.failure.empty() && run.calls.empty()) {
         run.failure = "the trace holds no call";
+        // apitrace writes the end of its trace as the program's libraries are unloaded; a
+        // program that a sanitizer's report ends at exit never gets there.
+        if (!run.exit.exited || run.exit.status != 0) {
+            run.failure += " (the program ended with " + harness::describe(run.exit) +
+                           ", before apitrace wrote the rest of its trace): " + traced;
+        }
     }
     return run;
 }

@@ -359,15 +359,16 @@ Footprint rasterise(const Element& element, const View& view)
         }
         if (element.mode == Mode::points) {
             // A one-pixel point lights the pixel that holds it.
-            const WindowPoint& point = corners[0];
-            if (nearWhole(point.x) || nearWhole(point.y)) {
-                for (const int column : {floorOf(point.x - 0.5), floorOf(point.x + 0.5)}) {
-                    for (const int row : {floorOf(point.y - 0.5), floorOf(point.y + 0.5)}) {
-                        footprint.unsure.push_back({column, row});
+            for (const WindowPoint& point : corners) {
+                if (nearWhole(point.x) || nearWhole(point.y)) {
+                    for (const int column : {floorOf(point.x - 0.5), floorOf(point.x + 0.5)}) {
+                        for (const int row : {floorOf(point.y - 0.5), floorOf(point.y + 0.5)}) {
+                            footprint.unsure.push_back({column, row});
+                        }
                     }
+                } else {
+                    footprint.drawn.push_back({floorOf(point.x), floorOf(point.y)});
                 }
-            } else {
-                footprint.drawn.push_back({floorOf(point.x), floorOf(point.y)});
             }
         } else if (corners.size() == 2) {
             if (element.mode == Mode::lines) {
