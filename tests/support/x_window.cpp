@@ -171,11 +171,14 @@ std::optional<Window> XConnection::waitForWindow(const std::string& title,
                                                  std::chrono::milliseconds timeout)
 {
     std::optional<Window> found;
-    pollUntil(timeout, [&] {
+    const bool shown = pollUntil(timeout, [&] {
         found = findWindow(title);
-        return found.has_value();
+        return found && viewable(*found);
     });
-    if (found && XServer::shared().hasWindowManager()) {
+    if (!shown) {
+        return std::nullopt;
+    }
+    if (XServer::shared().hasWindowManager()) {
         waitUntilPlaced(*found, timeout);
     }
     return found;
@@ -186,11 +189,7 @@ bool XConnection::waitUntilPlaced(Window window, std::chrono::milliseconds timeo
     std::optional<WindowGeometry> first; // where the window was when first seen on screen
     auto firstSeen = std::chrono::steady_clock::now();
     return pollUntil(timeout, [&] {
-        XWindowAttributes attributes{};
-        const bool viewable = XGetWindowAttributes(display_, window, &attributes) != 0 &&
-                              attributes.map_state == IsViewable;
-        takeLastError();
-        if (!viewable) {
+        if (!viewable(window)) {
             return false;
         }
         const WindowGeometry now = geometry(window);
@@ -202,6 +201,15 @@ bool XConnection::waitUntilPlaced(Window window, std::chrono::milliseconds timeo
         return now.x != first->x || now.y != first->y ||
                std::chrono::steady_clock::now() - firstSeen >= placementSettle;
     });
+}
+
+bool XConnection::viewable(Window window)
+{
+    XWindowAttributes attributes{};
+    const bool shown = XGetWindowAttributes(display_, window, &attributes) != 0 &&
+                       attributes.map_state == IsViewable;
+    takeLastError();
+    return shown;
 }
 
 WindowGeometry XConnection::geometry(Window window)

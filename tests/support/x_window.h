@@ -44,8 +44,10 @@ public:
 
     // The top-level window with exactly this title, if there is one now.
     std::optional<Window> findWindow(const std::string& title = demoTitle);
-    // Polls for it until the timeout; nullopt if it never appears. Under a window manager, it
-    // also waits (up to the timeout again) until the manager has placed the window.
+    // Polls for it until the timeout, and until it is shown on the screen; nullopt if it never
+    // is. A toolkit may name and size a window before it settles its size and maps it (Wine
+    // first makes it the size of its frame). Under a window manager, it also waits (up to the
+    // timeout again) until the manager has placed the window.
     std::optional<Window> waitForWindow(const std::string& title = demoTitle,
                                         std::chrono::milliseconds timeout = defaultTimeout);
 
@@ -54,6 +56,8 @@ public:
     // shell places it: a window that has moved from where it was first seen on screen, or has
     // stayed there for a second, is placed. False if the window is not on screen by the timeout.
     bool waitUntilPlaced(Window window, std::chrono::milliseconds timeout = defaultTimeout);
+    // Whether the window is mapped, and so are all its ancestors.
+    bool viewable(Window window);
 
     std::string title(Window window);
     WindowGeometry geometry(Window window);

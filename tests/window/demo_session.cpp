@@ -6,7 +6,8 @@ namespace window_tests {
 void DemoSession::findWindow()
 {
     const auto found = x.waitForWindow();
-    ASSERT_TRUE(found) << "no window titled \"" << harness::demoTitle << "\" appeared; the program "
+    ASSERT_TRUE(found) << "no window titled \"" << harness::demoTitle
+                       << "\" was shown; the program "
                        << (demo.running() ? "is still running" : "has ended");
     window = *found;
 }
