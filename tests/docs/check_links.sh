@@ -10,6 +10,8 @@
 # - and _ dropped, spaces made -, a repeated heading numbered -1, -2 ... Code (fenced blocks and
 # `spans`) is not read. Prints each broken link as FILE:LINE: TARGET: WHY, and fails if any.
 set -euo pipefail
+# Byte by byte, whatever awk this is: letters beyond ASCII are neither upper case nor punctuation.
+export LC_ALL=C
 root=$(realpath "${1:?usage: check_links.sh ROOT}")
 
 if [ ! -f "$root/README.md" ]; then
@@ -21,13 +23,40 @@ for page in "$root"/docs/*.md; do
   [ -e "$page" ] && pages+=("$page")
 done
 
-# prose PAGE: the page's lines with fenced code blocks blanked and code spans removed, so that
-# line numbers stay true and nothing in code is taken for a link or a heading.
-prose() {
+# links PAGE: each link target of the page as "LINE TARGET", one a line. Fenced code blocks and
+# code spans are skipped, so that nothing in code is taken for a link. For inline links and
+# images only the "](target" part matters, so link text that runs over several lines is still
+# found; a title after the target ends at the first space.
+links_of() {
   awk '
-    /^[[:space:]]*(```|~~~)/ { fenced = !fenced; print ""; next }
-    fenced { print ""; next }
-    { gsub(/`[^`]*`/, ""); print }
+    /^[[:space:]]*(```|~~~)/ { fenced = !fenced; next }
+    fenced { next }
+    {
+      text = $0
+      gsub(/`[^`]*`/, "", text)
+      # A reference definition: [name]: target "title"
+      if (match(text, /^ ? ? ?\[[^]]+\]:[[:space:]]*[^[:space:]]+/)) {
+        target = substr(text, RSTART, RLENGTH)
+        sub(/^[^]]*\]:[[:space:]]*/, "", target)
+        print NR, target
+        next
+      }
+      rest = text
+      while (match(rest, /\]\([[:space:]]*[^) ]*/)) {
+        target = substr(rest, RSTART + 2, RLENGTH - 2)
+        sub(/^[[:space:]]*/, "", target)
+        if (target != "") print NR, target
+        rest = substr(rest, RSTART + RLENGTH)
+      }
+      rest = text
+      while (match(rest, /(src|href)="[^"]*"/)) {
+        target = substr(rest, RSTART, RLENGTH)
+        sub(/^[a-z]*="/, "", target)
+        sub(/"$/, "", target)
+        if (target != "") print NR, target
+        rest = substr(rest, RSTART + RLENGTH)
+      }
+    }
   ' "$1"
 }
 
@@ -88,30 +117,19 @@ check() {
     report "$page" "$line" "$target" "outside the source tree"
   elif [ ! -e "$resolved" ]; then
     report "$page" "$line" "$target" "no such file or directory"
-  elif [ -n "$anchor" ] && [[ $resolved == *.md ]] && ! anchors "$resolved" | grep -qxF -- "$anchor"; then
-    report "$page" "$line" "$target" "no heading with that anchor in ${resolved#"$root"/}"
+  elif [ -n "$anchor" ] && [[ $resolved == *.md ]]; then
+    local headings
+    headings=$(anchors "$resolved")
+    if ! grep -qxF -- "$anchor" <<<"$headings"; then
+      report "$page" "$line" "$target" "no heading with that anchor in ${resolved#"$root"/}"
+    fi
   fi
 }
 
 for page in "${pages[@]}"; do
-  number=0
-  while IFS= read -r text || [ -n "$text" ]; do
-    number=$((number + 1))
-    # A reference definition: [name]: target "title"
-    if [[ $text =~ ^\ {0,3}\[[^]]+\]:[[:space:]]*([^[:space:]]+) ]]; then
-      check "$page" "$number" "${BASH_REMATCH[1]}"
-      continue
-    fi
-    # Inline links and images: only the "](target" part matters, so link text that runs over
-    # several lines is still found. A title after the target ends at the first space. Then the
-    # targets of HTML images and links.
-    while IFS= read -r target; do
-      [ -n "$target" ] && check "$page" "$number" "$target"
-    done < <(
-      { grep -o '](\s*[^) ]*' <<<"$text" || true; } | sed 's/^](\s*//'
-      { grep -oE '(src|href)="[^"]*"' <<<"$text" || true; } | sed -E 's/^(src|href)="//; s/"$//'
-    )
-  done < <(prose "$page")
+  while read -r number target; do
+    check "$page" "$number" "$target"
+  done < <(links_of "$page")
 done
 
 if [ "$broken" -ne 0 ]; then
