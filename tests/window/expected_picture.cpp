@@ -1,12 +1,14 @@
-// The scene typed in from what the program must draw, and how its batches become pixels:
-// GL's rules for points, lines (diamond exit, stipple, width) and filled polygons, as they
-// were measured on Mesa's llvmpipe.
+// The scene typed in from what the program must draw, and how its batches become pixels by
+// GL's rasterisation rules for points, lines (diamond exit, stipple, width) and filled
+// polygons, with every choice those rules leave to the implementation. The rules followed, and
+// where Mesa's two software rasterisers choose differently, are in docs/expected-picture.md.
 #include "expected_picture.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "scene_mapping.h"
@@ -15,8 +17,7 @@ namespace expected {
 
 namespace {
 
-using Pixel = Picture::Pixel;
-using Footprint = Picture::Footprint;
+using harness::Frame;
 using scene_mapping::WindowPoint;
 
 // Closer than this (in pixels) to a pixel's edge, a pixel centre or a diamond's corner, a
@@ -121,24 +122,10 @@ WindowPoint toWindow(const Vertex& vertex, const View& view)
 // Yes, no, or too close to call.
 enum class Answer { yes, no, maybe };
 
-// The range of stipple counts a fragment may have: how many fragments of its line were drawn
-// before it. A range, because a fragment too close to call may or may not have been counted.
-struct Count {
-    int low = 0;
-    int high = 0;
-};
-
-// Whether the stipple pattern keeps a fragment with a count in the given range.
-Answer patternKeeps(std::uint16_t pattern, const Count& count)
+// Whether the stipple pattern keeps the fragment counted n from the first one of its segment.
+bool patternKeeps(std::uint16_t pattern, int n)
 {
-    bool anyOn = false;
-    bool anyOff = false;
-    for (int n = count.low; n <= count.high && n < count.low + 16; ++n) {
-        const bool on = ((pattern >> (n % 16)) & 1U) != 0;
-        anyOn = anyOn || on;
-        anyOff = anyOff || !on;
-    }
-    return anyOn && anyOff ? Answer::maybe : anyOn ? Answer::yes : Answer::no;
+    return ((pattern >> (n % 16)) & 1U) != 0;
 }
 
 // Whether a position lies inside a span, outside it, or too close to either end to call.
@@ -153,33 +140,51 @@ Answer within(double position, double start, double end)
     return Answer::maybe;
 }
 
-// A one-pixel line produces a fragment for each pixel whose diamond (the points less than half
-// a pixel from its centre, measured as |dx| + |dy|) it leaves; the pixel holding the end point,
-// never left, gets none. Here "along" and "across" are x and y for a line wider than tall, y
-// and x otherwise: then each pixel column along the line has one candidate, the pixel across
-// from where the line crosses the column's centre, and the line is drawn there if it leaves
-// that pixel's diamond between its start and its end.
+// How a segment may be drawn. The diamond-exit rule comes first: a one-pixel line produces a
+// fragment for each pixel whose diamond (the points less than half a pixel from its centre,
+// measured as |dx| + |dy|) it leaves; the pixel holding the end point, never left, gets none.
+// Here "along" and "across" are x and y for a line wider than tall, y and x otherwise: then
+// each pixel column along the line has one candidate, the pixel across from where the line
+// crosses the column's centre, and the line is drawn there if it leaves that pixel's diamond
+// between its start and its end.
 //
-// Where the line passes exactly between two pixels (an axis at the centre of an even-sized
-// window), it lies on the lower or left one. A wide line turns each fragment into a run of
-// lineWidth pixels across, and the stipple pattern keeps or drops each run whole.
-void rasteriseSegment(WindowPoint from, WindowPoint to, const Element& element, Count& stippleCount,
-                      Footprint& footprint)
+// GL then lets an implementation depart from the diamond-exit rule within limits, which every
+// station's choices and the segment's counts below spell out:
+// - each fragment may lie one pixel across from the diamond-exit one (GL's first line rule);
+// - the number of fragments may differ by one (the second): an end pixel more or less;
+// - an x-major line has one fragment per column, a y-major one one per row (the third);
+// - two segments joined end to start in the same direction neither overlap nor leave a gap
+//   (the fourth), checked where the outcome is read from the frame.
+// A line exactly on the edge between two rows (or columns), as an axis is at the centre of an
+// even-sized window, crosses no diamond's inside: it lies wholly in one of the two, the same
+// one along its whole length. A line nearer an edge than the rounding margin is taken as on it.
+//
+// A wide line (GL's wide-line rule) is the one-pixel line moved (width - 1) / 2 pixels down
+// (left, for a y-major line), each of its fragments made a run of width pixels up (right): its
+// width in consecutive rows around its position. The stipple pattern keeps or drops each run
+// whole, counting from the first fragment drawn.
+Segment lineSegment(WindowPoint from, WindowPoint to, const Element& element)
 {
-    const bool alongX = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+    Segment segment;
+    segment.alongX = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+    segment.width = element.lineWidth;
+    segment.stipple = element.stipple;
+    const double shift = (element.lineWidth - 1) / 2.0;
+    (segment.alongX ? from.y : from.x) -= shift;
+    (segment.alongX ? to.y : to.x) -= shift;
+
+    const bool alongX = segment.alongX;
     const double alongStart = alongX ? from.x : from.y;
     const double acrossStart = alongX ? from.y : from.x;
     const double length = std::abs((alongX ? to.x : to.y) - alongStart); // in pixels along
     if (length == 0.0) {
-        return; // a line of no length draws nothing
+        return segment; // a line of no length draws nothing
     }
     const int direction = (alongX ? to.x : to.y) > alongStart ? 1 : -1;
+    segment.direction = direction;
     // How far the line moves across for each pixel along: at most 1.
     const double slope = ((alongX ? to.y : to.x) - acrossStart) / length;
-    const auto pixel = [alongX](int along, int across) {
-        return alongX ? Pixel{along, across} : Pixel{across, along};
-    };
-    const int halfWidth = (element.lineWidth - 1) / 2;
+    segment.straight = slope == 0.0;
 
     // How far from the start the line leaves the diamond of the pixel centred at (alongCentre,
     // acrossCentre). It crosses the pixel's centre line at distance `crossing`, `offset` from
@@ -195,42 +200,62 @@ void rasteriseSegment(WindowPoint from, WindowPoint to, const Element& element, 
         return crossing + d;
     };
 
-    const int first = floorOf(alongStart) - direction;
-    const int last = floorOf(alongStart + direction * length) + direction;
+    // Two stations beyond each end, so that one more fragment at either end has a place.
+    std::vector<Station> stations;
+    std::vector<Answer> produced;
+    const int first = floorOf(alongStart) - 2 * direction;
+    const int last = floorOf(alongStart + direction * length) + 2 * direction;
     for (int along = first; along != last + direction; along += direction) {
         const double alongCentre = along + 0.5;
         const double across = acrossStart + slope * (alongCentre - alongStart) * direction;
-        // The pixel across, or the two that the line passes too close between to call.
-        int candidates[2] = {floorOf(across), 0};
-        int candidateCount = 1;
-        if (across == std::round(across)) {
-            candidates[0] = static_cast<int>(across) - 1;
-        } else if (nearWhole(across)) {
-            candidates[0] = static_cast<int>(std::round(across)) - 1;
-            candidates[1] = candidates[0] + 1;
-            candidateCount = 2;
+        Station station{along, false, floorOf(across), floorOf(across), {}};
+        if (nearWhole(across)) {
+            // On the edge between two pixels: either one.
+            station.diamondLow = static_cast<int>(std::round(across)) - 1;
+            station.diamondHigh = station.diamondLow + 1;
+            station.choices = {station.diamondLow, station.diamondHigh};
+        } else {
+            // The diamond-exit pixel, or one pixel across from it.
+            station.choices = {station.diamondLow - 1, station.diamondLow, station.diamondLow + 1};
         }
-        Answer produced[2] = {Answer::no, Answer::no};
-        for (int i = 0; i < candidateCount; ++i) {
-            produced[i] = within(leavesAt(alongCentre, candidates[i] + 0.5), 0.0, length);
-        }
-        const Answer kept = patternKeeps(element.stipple, stippleCount);
-        const bool sure = candidateCount == 1 && produced[0] == Answer::yes && kept == Answer::yes;
-        for (int i = 0; i < candidateCount; ++i) {
-            if (produced[i] != Answer::no && kept != Answer::no) {
-                for (int run = candidates[i] - halfWidth; run <= candidates[i] + halfWidth; ++run) {
-                    (sure ? footprint.drawn : footprint.unsure).push_back(pixel(along, run));
-                }
-            }
-        }
-        // The stipple counter counts the fragments, kept or dropped by the pattern: this one
-        // surely if every candidate is produced, perhaps if any may be.
-        const bool countedSurely =
-            produced[0] == Answer::yes && (candidateCount == 1 || produced[1] == Answer::yes);
-        const bool countedPerhaps = produced[0] != Answer::no || produced[1] != Answer::no;
-        stippleCount.low += countedSurely ? 1 : 0;
-        stippleCount.high += countedPerhaps ? 1 : 0;
+        const Answer low = within(leavesAt(alongCentre, station.diamondLow + 0.5), 0.0, length);
+        const Answer high = within(leavesAt(alongCentre, station.diamondHigh + 0.5), 0.0, length);
+        produced.push_back(low == high ? low : Answer::maybe);
+        station.diamondExitDraws = produced.back() == Answer::yes;
+        stations.push_back(station);
     }
+
+    // The first and last stations the diamond-exit rule draws, surely or perhaps.
+    const int count = static_cast<int>(produced.size());
+    int firstPerhaps = 0;
+    while (firstPerhaps < count && produced[static_cast<size_t>(firstPerhaps)] == Answer::no) {
+        ++firstPerhaps;
+    }
+    if (firstPerhaps == count) {
+        return segment; // too short to leave any diamond
+    }
+    int lastPerhaps = count - 1;
+    while (produced[static_cast<size_t>(lastPerhaps)] == Answer::no) {
+        --lastPerhaps;
+    }
+    int firstSurely = firstPerhaps;
+    while (firstSurely < lastPerhaps && produced[static_cast<size_t>(firstSurely)] != Answer::yes) {
+        ++firstSurely;
+    }
+    int lastSurely = lastPerhaps;
+    while (lastSurely > firstSurely && produced[static_cast<size_t>(lastSurely)] != Answer::yes) {
+        --lastSurely;
+    }
+    // Keep one station beyond each end: an end pixel more (or, by the same rule, one less).
+    const int keptFrom = firstPerhaps - 1;
+    segment.stations.assign(stations.begin() + keptFrom, stations.begin() + lastPerhaps + 2);
+    segment.firstLow = firstPerhaps - 1 - keptFrom;
+    segment.firstHigh = firstSurely + 1 - keptFrom;
+    segment.lastLow = lastSurely - 1 - keptFrom;
+    segment.lastHigh = lastPerhaps + 1 - keptFrom;
+    segment.fewest = lastSurely - firstSurely + 1 - 1;
+    segment.most = lastPerhaps - firstPerhaps + 1 + 1;
+    return segment;
 }
 
 // A convex polygon fills the pixels whose centres it contains, whatever its winding. GL draws
@@ -348,37 +373,246 @@ std::vector<std::vector<size_t>> groups(const Element& element)
     return result;
 }
 
-Footprint rasterise(const Element& element, const View& view)
+// Everything an element may draw in the view.
+Shape shapeOf(const Element& element, const View& view)
 {
-    Footprint footprint;
-    Count stippleCount;
+    if (element.stipple != solid && element.mode != Mode::lines) {
+        // The stipple count runs on across a strip's joints, which the segments here, counted
+        // each from its own first fragment, do not follow; the program stipples only lines.
+        throw std::logic_error(element.name + ": a stippled strip or loop is not modelled");
+    }
+    Shape shape;
     for (const std::vector<size_t>& group : groups(element)) {
         std::vector<WindowPoint> corners;
         for (const size_t i : group) {
             corners.push_back(toWindow(element.vertices[i], view));
         }
         if (element.mode == Mode::points) {
-            // A one-pixel point lights the pixel that holds it.
+            // A one-pixel point lights the pixel that holds it; on a pixel's edge, either side.
             const WindowPoint& point = corners[0];
             if (nearWhole(point.x) || nearWhole(point.y)) {
                 for (const int column : {floorOf(point.x - 0.5), floorOf(point.x + 0.5)}) {
                     for (const int row : {floorOf(point.y - 0.5), floorOf(point.y + 0.5)}) {
-                        footprint.unsure.push_back({column, row});
+                        shape.fixed.unsure.push_back({column, row});
                     }
                 }
             } else {
-                footprint.drawn.push_back({floorOf(point.x), floorOf(point.y)});
+                shape.fixed.drawn.push_back({floorOf(point.x), floorOf(point.y)});
             }
         } else if (corners.size() == 2) {
-            if (element.mode == Mode::lines) {
-                stippleCount = Count{}; // the stipple restarts at each separate segment
+            Segment segment = lineSegment(corners[0], corners[1], element);
+            // The joints of a strip or loop, where the next segment carries on the same way.
+            if (element.mode != Mode::lines && !shape.segments.empty()) {
+                const Segment& previous = shape.segments.back();
+                segment.continuesPrevious = !previous.stations.empty() &&
+                                            previous.alongX == segment.alongX &&
+                                            previous.direction == segment.direction;
             }
-            rasteriseSegment(corners[0], corners[1], element, stippleCount, footprint);
+            shape.segments.push_back(segment);
         } else {
-            fillConvex(corners, view, footprint);
+            fillConvex(corners, view, shape.fixed);
         }
     }
-    return footprint;
+    shape.left = std::numeric_limits<int>::max();
+    shape.bottom = std::numeric_limits<int>::max();
+    shape.right = std::numeric_limits<int>::min();
+    shape.top = std::numeric_limits<int>::min();
+    const auto include = [&shape](const Pixel& pixel) {
+        shape.left = std::min(shape.left, pixel.column);
+        shape.right = std::max(shape.right, pixel.column);
+        shape.bottom = std::min(shape.bottom, pixel.row);
+        shape.top = std::max(shape.top, pixel.row);
+    };
+    for (const std::vector<Pixel>* pixels : {&shape.fixed.drawn, &shape.fixed.unsure}) {
+        std::for_each(pixels->begin(), pixels->end(), include);
+    }
+    for (const Segment& segment : shape.segments) {
+        for (const Station& station : segment.stations) {
+            include(segment.pixel(station.along, station.choices.front()));
+            include(segment.pixel(station.along, station.choices.back() + segment.width - 1));
+        }
+    }
+    return shape;
+}
+
+// Where the previous segment of a strip left off: its last fragment.
+struct Joint {
+    int along;
+    int across;
+};
+
+// A segment as the frame shows it: the fragments drawn, where the last one is.
+struct Reading {
+    std::vector<Pixel> drawn;
+    std::optional<Joint> end;
+};
+
+// How many pixels each element of the scene draws, in one outcome being read: a lit pixel that
+// another segment or element draws is explained, whatever this one does there.
+struct Claims {
+    int width = 0;
+    int height = 0;
+    std::vector<int> counts; // bottom row first
+
+    void add(const std::vector<Pixel>& pixels, int by)
+    {
+        for (const Pixel& pixel : pixels) {
+            if (pixel.column >= 0 && pixel.column < width && pixel.row >= 0 && pixel.row < height) {
+                counts[static_cast<size_t>(pixel.row) * static_cast<size_t>(width) +
+                       static_cast<size_t>(pixel.column)] += by;
+            }
+        }
+    }
+    bool any(const Pixel& pixel) const
+    {
+        return counts[static_cast<size_t>(pixel.row) * static_cast<size_t>(width) +
+                      static_cast<size_t>(pixel.column)] > 0;
+    }
+};
+
+// How many pixels of a station the frame contradicts if the fragment there shows at `across`
+// (the lowest pixel of its run), or, with nullopt, if nothing shows there. Pixels outside the
+// window are clipped away and contradict nothing; nor does a lit pixel that something else
+// draws.
+int contradictions(const Segment& segment, const Station& station, std::optional<int> shownAt,
+                   const Frame& seen, const Claims& others)
+{
+    int count = 0;
+    const int highest = station.choices.back() + segment.width - 1;
+    for (int across = station.choices.front(); across <= highest; ++across) {
+        const Pixel pixel = segment.pixel(station.along, across);
+        if (seen.contains(pixel.column, pixel.row)) {
+            const bool white = shownAt && across >= *shownAt && across < *shownAt + segment.width;
+            const bool lit = seen.isWhite(pixel.column, pixel.row);
+            count += lit != white && !(lit && others.any(pixel)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// How far a choice departs from the diamond-exit rule: a tie-breaker among outcomes that the
+// frame shows equally well, so that a report compares with the diamond-exit picture.
+int departure(int value, int low, int high)
+{
+    return value < low ? low - value : value > high ? value - high : 0;
+}
+
+// The allowed way of drawing the segment that the frame contradicts least: the first and last
+// fragment and, in between, a place across for each station, one pixel at most from the one
+// before (the same for a straight line), so that the line stays unbroken. A segment that
+// carries on from the previous one starts right after it, one pixel across at most.
+Reading read(const Segment& segment, const Frame& seen, const Claims& others,
+             const std::optional<Joint>& joint)
+{
+    const int count = static_cast<int>(segment.stations.size());
+    if (count == 0) {
+        return {};
+    }
+    constexpr long perContradiction = 1 << 20; // any contradiction outweighs every departure
+    std::vector<long> absent(static_cast<size_t>(count) + 1, 0); // prefix sums of "nothing"
+    std::vector<std::vector<long>> shown(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const Station& station = segment.stations[static_cast<size_t>(k)];
+        absent[static_cast<size_t>(k) + 1] =
+            absent[static_cast<size_t>(k)] +
+            perContradiction * contradictions(segment, station, std::nullopt, seen, others);
+        for (const int choice : station.choices) {
+            shown[static_cast<size_t>(k)].push_back(
+                perContradiction * contradictions(segment, station, choice, seen, others) +
+                departure(choice, station.diamondLow, station.diamondHigh));
+        }
+    }
+
+    long best = std::numeric_limits<long>::max();
+    int bestFirst = -1;
+    int bestLast = -1;
+    std::vector<int> bestPlaces;
+    for (int firstAt = segment.firstLow; firstAt <= segment.firstHigh; ++firstAt) {
+        const Station& firstStation = segment.stations[static_cast<size_t>(firstAt)];
+        if (joint && firstStation.along != joint->along + segment.direction) {
+            continue;
+        }
+        for (int lastAt = std::max(firstAt, segment.lastLow); lastAt <= segment.lastHigh;
+             ++lastAt) {
+            const int fragments = lastAt - firstAt + 1;
+            if (fragments < segment.fewest || fragments > segment.most) {
+                continue;
+            }
+            // Cheapest path through the stations firstAt..lastAt, choice by choice.
+            std::vector<std::vector<long>> cost(static_cast<size_t>(count));
+            std::vector<std::vector<int>> from(static_cast<size_t>(count));
+            constexpr long impossible = std::numeric_limits<long>::max() / 4;
+            for (int k = firstAt; k <= lastAt; ++k) {
+                const Station& station = segment.stations[static_cast<size_t>(k)];
+                const bool kept = patternKeeps(segment.stipple, k - firstAt);
+                const size_t choices = station.choices.size();
+                cost[static_cast<size_t>(k)].assign(choices, impossible);
+                from[static_cast<size_t>(k)].assign(choices, -1);
+                for (size_t c = 0; c < choices; ++c) {
+                    const int place = station.choices[c];
+                    const long own =
+                        kept ? shown[static_cast<size_t>(k)][c]
+                             : absent[static_cast<size_t>(k) + 1] - absent[static_cast<size_t>(k)];
+                    if (k == firstAt) {
+                        if (!joint || std::abs(place - joint->across) <= 1) {
+                            cost[static_cast<size_t>(k)][c] = own;
+                        }
+                        continue;
+                    }
+                    const Station& before = segment.stations[static_cast<size_t>(k) - 1];
+                    for (size_t p = 0; p < before.choices.size(); ++p) {
+                        const int step = place - before.choices[p];
+                        const bool joined = segment.straight ? step == 0 : std::abs(step) <= 1;
+                        const long through = cost[static_cast<size_t>(k) - 1][p];
+                        if (joined && through < impossible &&
+                            through + own < cost[static_cast<size_t>(k)][c]) {
+                            cost[static_cast<size_t>(k)][c] = through + own;
+                            from[static_cast<size_t>(k)][c] = static_cast<int>(p);
+                        }
+                    }
+                }
+            }
+            const std::vector<long>& ending = cost[static_cast<size_t>(lastAt)];
+            const auto cheapest = std::min_element(ending.begin(), ending.end());
+            if (*cheapest >= impossible) {
+                continue;
+            }
+            const long total = *cheapest + absent[static_cast<size_t>(firstAt)] + absent.back() -
+                               absent[static_cast<size_t>(lastAt) + 1] +
+                               departure(firstAt, segment.firstLow + 1, segment.firstHigh - 1) +
+                               departure(lastAt, segment.lastLow + 1, segment.lastHigh - 1);
+            if (total < best) {
+                best = total;
+                bestFirst = firstAt;
+                bestLast = lastAt;
+                bestPlaces.assign(static_cast<size_t>(count), 0);
+                int c = static_cast<int>(cheapest - ending.begin());
+                for (int k = lastAt; k >= firstAt; --k) {
+                    bestPlaces[static_cast<size_t>(k)] =
+                        segment.stations[static_cast<size_t>(k)].choices[static_cast<size_t>(c)];
+                    c = from[static_cast<size_t>(k)][static_cast<size_t>(c)];
+                }
+            }
+        }
+    }
+    if (bestFirst < 0) {
+        // The joint allows nothing the rules allow: read the segment on its own, so that the
+        // report shows where the frame departs from it.
+        return joint ? read(segment, seen, others, std::nullopt) : Reading{};
+    }
+    Reading reading;
+    for (int k = bestFirst; k <= bestLast; ++k) {
+        if (patternKeeps(segment.stipple, k - bestFirst)) {
+            const int place = bestPlaces[static_cast<size_t>(k)];
+            for (int across = place; across < place + segment.width; ++across) {
+                reading.drawn.push_back(
+                    segment.pixel(segment.stations[static_cast<size_t>(k)].along, across));
+            }
+        }
+    }
+    reading.end = Joint{segment.stations[static_cast<size_t>(bestLast)].along,
+                        bestPlaces[static_cast<size_t>(bestLast)]};
+    return reading;
 }
 
 } // namespace
@@ -440,35 +674,74 @@ float stepsOf(int n)
     return offset;
 }
 
-Picture::Picture(const View& view)
-    : view_(view),
-      pixels_(static_cast<size_t>(view.width) * static_cast<size_t>(view.height), Expect::black),
-      drawnBy_(pixels_.size(), -1)
+Picture::Picture(const View& view) : view_(view)
 {
-    const auto inside = [&](const Pixel& pixel) {
-        return pixel.column >= 0 && pixel.column < view.width && pixel.row >= 0 &&
-               pixel.row < view.height;
-    };
     for (const Element& each : scene()) {
-        footprints_.push_back(rasterise(each, view));
+        shapes_.push_back(shapeOf(each, view));
     }
-    for (const Footprint& footprint : footprints_) {
+}
+
+Picture::Outcome Picture::nearest(const Frame& seen) const
+{
+    Outcome outcome;
+    outcome.pixels.assign(static_cast<size_t>(view_.width) * static_cast<size_t>(view_.height),
+                          Expect::black);
+    outcome.drawnBy.assign(outcome.pixels.size(), -1);
+    // Read every segment on its own first, then each again with what the others draw known,
+    // so that a pixel at a joint counts for whichever segment draws it.
+    Claims claims{view_.width, view_.height, std::vector<int>(outcome.pixels.size(), 0)};
+    std::vector<std::vector<Reading>> readings(shapes_.size());
+    for (size_t e = 0; e < shapes_.size(); ++e) {
+        claims.add(shapes_[e].fixed.drawn, 1);
+        claims.add(shapes_[e].fixed.unsure, 1);
+        for (const Segment& segment : shapes_[e].segments) {
+            readings[e].push_back(read(segment, seen, claims, std::nullopt));
+        }
+    }
+    for (const std::vector<Reading>& each : readings) {
+        for (const Reading& reading : each) {
+            claims.add(reading.drawn, 1);
+        }
+    }
+    for (size_t e = 0; e < shapes_.size(); ++e) {
+        std::optional<Joint> end;
+        for (size_t s = 0; s < shapes_[e].segments.size(); ++s) {
+            const Segment& segment = shapes_[e].segments[s];
+            claims.add(readings[e][s].drawn, -1);
+            readings[e][s] =
+                read(segment, seen, claims, segment.continuesPrevious ? end : std::nullopt);
+            claims.add(readings[e][s].drawn, 1);
+            end = readings[e][s].end;
+        }
+        Footprint footprint = shapes_[e].fixed;
+        for (const Reading& reading : readings[e]) {
+            footprint.drawn.insert(footprint.drawn.end(), reading.drawn.begin(),
+                                   reading.drawn.end());
+        }
+        outcome.footprints.push_back(std::move(footprint));
+    }
+    const auto inside = [&](const Pixel& pixel) {
+        return pixel.column >= 0 && pixel.column < view_.width && pixel.row >= 0 &&
+               pixel.row < view_.height;
+    };
+    for (const Footprint& footprint : outcome.footprints) {
         for (const Pixel& pixel : footprint.unsure) {
-            if (inside(pixel) && pixels_[index(pixel.column, pixel.row)] == Expect::black) {
-                pixels_[index(pixel.column, pixel.row)] = Expect::either;
+            if (inside(pixel) && outcome.pixels[index(pixel.column, pixel.row)] == Expect::black) {
+                outcome.pixels[index(pixel.column, pixel.row)] = Expect::either;
             }
         }
     }
-    for (size_t e = 0; e < footprints_.size(); ++e) {
-        for (const Pixel& pixel : footprints_[e].drawn) {
+    for (size_t e = 0; e < outcome.footprints.size(); ++e) {
+        for (const Pixel& pixel : outcome.footprints[e].drawn) {
             if (inside(pixel)) {
-                pixels_[index(pixel.column, pixel.row)] = Expect::white;
-                if (drawnBy_[index(pixel.column, pixel.row)] < 0) {
-                    drawnBy_[index(pixel.column, pixel.row)] = static_cast<int>(e);
+                outcome.pixels[index(pixel.column, pixel.row)] = Expect::white;
+                if (outcome.drawnBy[index(pixel.column, pixel.row)] < 0) {
+                    outcome.drawnBy[index(pixel.column, pixel.row)] = static_cast<int>(e);
                 }
             }
         }
     }
+    return outcome;
 }
 
 size_t Picture::index(int column, int row) const
@@ -477,23 +750,25 @@ size_t Picture::index(int column, int row) const
            static_cast<size_t>(column);
 }
 
-Expect Picture::at(int column, int row) const
+Expect Picture::at(const Outcome& outcome, int column, int row) const
 {
     if (column < 0 || column >= view_.width || row < 0 || row >= view_.height) {
         return Expect::either;
     }
-    return pixels_[index(column, row)];
+    return outcome.pixels[index(column, row)];
 }
 
-std::vector<harness::Probe> Picture::everyPixel() const
+std::vector<harness::Probe> Picture::everyPixel(const Frame& seen) const
 {
+    const Outcome outcome = nearest(seen);
     std::vector<harness::Probe> probes;
     for (int row = 0; row < view_.height; ++row) {
         for (int column = 0; column < view_.width; ++column) {
-            const Expect expect = at(column, row);
+            const Expect expect = at(outcome, column, row);
             if (expect == Expect::white) {
-                probes.push_back({scene()[static_cast<size_t>(drawnBy_[index(column, row)])].name,
-                                  column, row, harness::white});
+                probes.push_back(
+                    {scene()[static_cast<size_t>(outcome.drawnBy[index(column, row)])].name, column,
+                     row, harness::white});
             } else if (expect == Expect::black) {
                 probes.push_back({"background", column, row, harness::black});
             }
@@ -502,7 +777,8 @@ std::vector<harness::Probe> Picture::everyPixel() const
     return probes;
 }
 
-std::vector<harness::Probe> Picture::around(const std::string& elementName, int margin) const
+std::vector<harness::Probe> Picture::around(const std::string& elementName, const Frame& seen,
+                                            int margin) const
 {
     size_t e = 0;
     while (e < scene().size() && scene()[e].name != elementName) {
@@ -511,28 +787,17 @@ std::vector<harness::Probe> Picture::around(const std::string& elementName, int 
     if (e == scene().size()) {
         throw std::invalid_argument("no element named " + elementName);
     }
-    const Footprint& footprint = footprints_[e];
+    const Outcome outcome = nearest(seen);
+    const Shape& shape = shapes_[e];
     std::vector<harness::Probe> probes;
-    int left = view_.width;
-    int right = -1;
-    int bottom = view_.height;
-    int top = -1;
-    for (const std::vector<Pixel>* pixels : {&footprint.drawn, &footprint.unsure}) {
-        for (const Pixel& pixel : *pixels) {
-            left = std::min(left, pixel.column);
-            right = std::max(right, pixel.column);
-            bottom = std::min(bottom, pixel.row);
-            top = std::max(top, pixel.row);
-        }
-    }
-    for (const Pixel& pixel : footprint.drawn) {
-        if (at(pixel.column, pixel.row) == Expect::white) {
+    for (const Pixel& pixel : outcome.footprints[e].drawn) {
+        if (at(outcome, pixel.column, pixel.row) == Expect::white) {
             probes.push_back({elementName, pixel.column, pixel.row, harness::white});
         }
     }
-    for (int row = bottom - margin; row <= top + margin; ++row) {
-        for (int column = left - margin; column <= right + margin; ++column) {
-            if (at(column, row) == Expect::black) {
+    for (int row = shape.bottom - margin; row <= shape.top + margin; ++row) {
+        for (int column = shape.left - margin; column <= shape.right + margin; ++column) {
+            if (at(outcome, column, row) == Expect::black) {
                 probes.push_back({"nothing, near the " + elementName, column, row, harness::black});
             }
         }

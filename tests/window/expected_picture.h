@@ -69,45 +69,100 @@ struct View {
 // a time in single precision, as the program sums them.
 float stepsOf(int n);
 
-// What a pixel must show. "Either" is for pixels that a position lies too close to a pixel
-// edge for: the rasteriser's rounding may put it on either side.
+// What a pixel must show. "Either" is for pixels that GL leaves to the implementation one at
+// a time: a filled shape's pixel whose centre lies on its edge, a point on a pixel's corner.
 enum class Expect : std::uint8_t { black, white, either };
 
-// The expected picture for one view, pixel by pixel.
+// A pixel: column from the left, row from the bottom.
+struct Pixel {
+    int column;
+    int row;
+};
+
+// The pixels that one element draws for certain, and those it may or may not draw.
+struct Footprint {
+    std::vector<Pixel> drawn;
+    std::vector<Pixel> unsure;
+};
+
+// One place along a line segment where the line may put a fragment: a column of a line wider
+// than tall ("x-major"), a row otherwise. "Across" is then the row (or column).
+struct Station {
+    int along;
+    bool diamondExitDraws;    // whether the diamond-exit rule gives this place a fragment
+    int diamondLow;           // where, across: one pixel, or the two a line on a pixel edge
+    int diamondHigh;          // lies between
+    std::vector<int> choices; // every place across that the rules allow, lowest first
+};
+
+// A line segment as the rules let an implementation draw it: at most one fragment per
+// station, each a run of the line's width across, starting at one of the station's choices.
+struct Segment {
+    bool alongX = true;
+    int direction = 1;     // +1 when drawn towards higher columns (rows), -1 the other way
+    bool straight = false; // parallel to a window edge: one place across along its length
+    int width = 1;
+    std::uint16_t stipple = 0xFFFF;
+    bool continuesPrevious = false; // joined to the segment before it in the same direction
+    std::vector<Station> stations;  // in drawing order
+    int firstLow = 0;               // the stations that may hold the first fragment drawn
+    int firstHigh = 0;
+    int lastLow = 0; // and the last
+    int lastHigh = 0;
+    int fewest = 0; // how many fragments it may have
+    int most = 0;
+
+    Pixel pixel(int along, int across) const
+    {
+        return alongX ? Pixel{along, across} : Pixel{across, along};
+    }
+};
+
+// Everything one element may draw: the pixels of its filled parts and points, and its line
+// segments, whose pixels depend on choices that the frame shows.
+struct Shape {
+    Footprint fixed;
+    std::vector<Segment> segments;
+    int left = 0; // the box round every pixel it may draw
+    int right = -1;
+    int bottom = 0;
+    int top = -1;
+};
+
+// The expected picture for one view: every outcome that GL's rasterisation rules allow. Each
+// check is against the one allowed outcome nearest to the frame seen, so that a report shows
+// the pixels that no allowed outcome explains.
 class Picture {
 public:
     explicit Picture(const View& view = {});
 
     const View& view() const { return view_; }
-    Expect at(int column, int row) const;
 
-    // A probe for every pixel whose colour is certain: the whole picture.
-    std::vector<harness::Probe> everyPixel() const;
+    // A probe for every pixel whose colour the allowed outcome nearest to the frame decides:
+    // the whole picture.
+    std::vector<harness::Probe> everyPixel(const harness::Frame& seen) const;
 
-    // The probes about one element: every pixel it draws (white), and every pixel within
-    // margin pixels of its bounding box that nothing draws (black), so that a missing edge, a
-    // gap or a wrongly filled region inside or around the element shows.
-    std::vector<harness::Probe> around(const std::string& elementName, int margin = 3) const;
-
-    // A pixel: column from the left, row from the bottom.
-    struct Pixel {
-        int column;
-        int row;
-    };
-
-    // The pixels that one element draws for certain, and those it may draw.
-    struct Footprint {
-        std::vector<Pixel> drawn;
-        std::vector<Pixel> unsure;
-    };
+    // The probes about one element, in the allowed outcome nearest to the frame: every pixel
+    // it draws (white), and every pixel within margin pixels of the box round everything it
+    // may draw that nothing draws (black), so that a missing edge, a gap or a wrongly filled
+    // region inside or around the element shows.
+    std::vector<harness::Probe> around(const std::string& elementName, const harness::Frame& seen,
+                                       int margin = 3) const;
 
 private:
+    // One allowed outcome, pixel by pixel, with the element that draws each white pixel.
+    struct Outcome {
+        std::vector<Footprint> footprints; // one per element of scene(), in the same order
+        std::vector<Expect> pixels;        // bottom row first
+        std::vector<int> drawnBy;          // the first element that draws each white pixel
+    };
+
+    Outcome nearest(const harness::Frame& seen) const;
     size_t index(int column, int row) const;
+    Expect at(const Outcome& outcome, int column, int row) const;
 
     View view_;
-    std::vector<Footprint> footprints_; // one per element of scene(), in the same order
-    std::vector<Expect> pixels_;        // bottom row first
-    std::vector<int> drawnBy_;          // the first element that draws each white pixel
+    std::vector<Shape> shapes_; // one per element of scene(), in the same order
 };
 
 } // namespace expected
