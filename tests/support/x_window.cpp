@@ -225,6 +225,22 @@ bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym
     return true;
 }
 
+bool XConnection::holdKey(Window window, KeySym key, std::chrono::milliseconds held)
+{
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    if (code == 0) {
+        return false;
+    }
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(held);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+    takeLastError();
+    return true;
+}
+
 void XConnection::sendClose(Window window)
 {
     XEvent event{};

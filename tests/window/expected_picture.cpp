@@ -163,8 +163,35 @@ Answer within(double position, double start, double end)
 // (left, for a y-major line), each of its fragments made a run of width pixels up (right): its
 // width in consecutive rows around its position. The stipple pattern keeps or drops each run
 // whole, counting from the first fragment drawn.
-Segment lineSegment(WindowPoint from, WindowPoint to, const Element& element)
+//
+// A line that leaves the window is clipped where it crosses the window's edge: that point is
+// an end of what is left, and the pixel there is an end pixel, which may or may not be lit.
+// Beyond that pixel the clipped-away part draws nothing, not even a pixel across from the
+// diamond-exit one. The stipple pattern still counts from the vertex.
+Segment lineSegment(WindowPoint from, WindowPoint to, const Element& element, const View& view)
 {
+    // Where the line crosses the window's edges, as fractions of the way from `from` to `to`.
+    double enters = 0.0;
+    double leaves = 1.0;
+    // A line along an edge, within the rounding margin, counts as inside.
+    const auto clip = [&](double start, double change, double limit) {
+        for (const double edge : {-roundingMargin, limit + roundingMargin}) {
+            if (change == 0.0 && (start < -roundingMargin || start > limit + roundingMargin)) {
+                enters = 1.0; // parallel to the edge, outside the window
+                leaves = 0.0;
+            } else if (change != 0.0) {
+                const double t = (edge - start) / change;
+                const bool inwards = edge < 0.0 ? change > 0.0 : change < 0.0;
+                (inwards ? enters : leaves) = inwards ? std::max(enters, t) : std::min(leaves, t);
+            }
+        }
+    };
+    clip(from.x, to.x - from.x, view.width);
+    clip(from.y, to.y - from.y, view.height);
+    if (enters >= leaves) {
+        return {}; // wholly outside the window: clipped away
+    }
+
     Segment segment;
     segment.alongX = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
     segment.width = element.lineWidth;
@@ -185,6 +212,14 @@ Segment lineSegment(WindowPoint from, WindowPoint to, const Element& element)
     // How far the line moves across for each pixel along: at most 1.
     const double slope = ((alongX ? to.y : to.x) - acrossStart) / length;
     segment.straight = slope == 0.0;
+    // The clipped ends, as positions along, if the window's edge cuts the line.
+    std::vector<double> clippedAt;
+    if (enters > 0.0) {
+        clippedAt.push_back(alongStart + direction * length * enters);
+    }
+    if (leaves < 1.0) {
+        clippedAt.push_back(alongStart + direction * length * leaves);
+    }
 
     // How far from the start the line leaves the diamond of the pixel centred at (alongCentre,
     // acrossCentre). It crosses the pixel's centre line at distance `crossing`, `offset` from
@@ -209,6 +244,11 @@ Segment lineSegment(WindowPoint from, WindowPoint to, const Element& element)
         const double alongCentre = along + 0.5;
         const double across = acrossStart + slope * (alongCentre - alongStart) * direction;
         Station station{along, false, floorOf(across), floorOf(across), {}};
+        for (const double end : clippedAt) {
+            station.clippedEnd = station.clippedEnd || std::abs(alongCentre - end) <= 1.0;
+        }
+        const double distance = (alongCentre - alongStart) * direction;
+        station.clippedAway = distance < length * enters - 1.0 || distance > length * leaves + 1.0;
         if (nearWhole(across)) {
             // On the edge between two pixels: either one.
             station.diamondLow = static_cast<int>(std::round(across)) - 1;
@@ -400,7 +440,7 @@ Shape shapeOf(const Element& element, const View& view)
                 shape.fixed.drawn.push_back({floorOf(point.x), floorOf(point.y)});
             }
         } else if (corners.size() == 2) {
-            Segment segment = lineSegment(corners[0], corners[1], element);
+            Segment segment = lineSegment(corners[0], corners[1], element, view);
             // The joints of a strip or loop, where the next segment carries on the same way.
             if (element.mode != Mode::lines && !shape.segments.empty()) {
                 const Segment& previous = shape.segments.back();
@@ -550,9 +590,15 @@ Reading read(const Segment& segment, const Frame& seen, const Claims& others,
                 from[static_cast<size_t>(k)].assign(choices, -1);
                 for (size_t c = 0; c < choices; ++c) {
                     const int place = station.choices[c];
-                    const long own =
-                        kept ? shown[static_cast<size_t>(k)][c]
-                             : absent[static_cast<size_t>(k) + 1] - absent[static_cast<size_t>(k)];
+                    const long nothing =
+                        absent[static_cast<size_t>(k) + 1] - absent[static_cast<size_t>(k)];
+                    long own = kept ? shown[static_cast<size_t>(k)][c] : nothing;
+                    if (station.clippedEnd) {
+                        own = std::min(own, nothing);
+                    }
+                    if (station.clippedAway) {
+                        own = nothing;
+                    }
                     if (k == firstAt) {
                         if (!joint || std::abs(place - joint->across) <= 1) {
                             cost[static_cast<size_t>(k)][c] = own;
@@ -602,11 +648,18 @@ Reading read(const Segment& segment, const Frame& seen, const Claims& others,
     }
     Reading reading;
     for (int k = bestFirst; k <= bestLast; ++k) {
-        if (patternKeeps(segment.stipple, k - bestFirst)) {
-            const int place = bestPlaces[static_cast<size_t>(k)];
+        const Station& station = segment.stations[static_cast<size_t>(k)];
+        const int place = bestPlaces[static_cast<size_t>(k)];
+        const size_t c =
+            static_cast<size_t>(std::find(station.choices.begin(), station.choices.end(), place) -
+                                station.choices.begin());
+        const bool dropped = station.clippedAway ||
+                             (station.clippedEnd &&
+                              absent[static_cast<size_t>(k) + 1] - absent[static_cast<size_t>(k)] <
+                                  shown[static_cast<size_t>(k)][c]);
+        if (patternKeeps(segment.stipple, k - bestFirst) && !dropped) {
             for (int across = place; across < place + segment.width; ++across) {
-                reading.drawn.push_back(
-                    segment.pixel(segment.stations[static_cast<size_t>(k)].along, across));
+                reading.drawn.push_back(segment.pixel(station.along, across));
             }
         }
     }

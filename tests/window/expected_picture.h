@@ -93,6 +93,8 @@ struct Station {
     int diamondLow;           // where, across: one pixel, or the two a line on a pixel edge
     int diamondHigh;          // lies between
     std::vector<int> choices; // every place across that the rules allow, lowest first
+    bool clippedEnd = false;  // where the window's edge cuts the line: an end pixel of its rest
+    bool clippedAway = false; // beyond that, outside the window: nothing drawn
 };
 
 // A line segment as the rules let an implementation draw it: at most one fragment per
