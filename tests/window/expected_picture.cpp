@@ -811,6 +811,38 @@ Expect Picture::at(const Outcome& outcome, int column, int row) const
     return outcome.pixels[index(column, row)];
 }
 
+Frame Picture::diamondExit() const
+{
+    Frame frame{view_.width, view_.height,
+                std::vector<std::uint32_t>(static_cast<size_t>(view_.width) *
+                                               static_cast<size_t>(view_.height),
+                                           harness::black)};
+    const auto draw = [&frame](const Pixel& pixel) {
+        if (frame.contains(pixel.column, pixel.row)) {
+            frame.pixels[static_cast<size_t>(frame.height - 1 - pixel.row) *
+                             static_cast<size_t>(frame.width) +
+                         static_cast<size_t>(pixel.column)] = harness::white;
+        }
+    };
+    for (const Shape& shape : shapes_) {
+        std::for_each(shape.fixed.drawn.begin(), shape.fixed.drawn.end(), draw);
+        for (const Segment& segment : shape.segments) {
+            int counted = 0;
+            for (const Station& station : segment.stations) {
+                if (station.diamondExitDraws && !station.clippedAway) {
+                    if (patternKeeps(segment.stipple, counted)) {
+                        for (int run = 0; run < segment.width; ++run) {
+                            draw(segment.pixel(station.along, station.diamondLow + run));
+                        }
+                    }
+                    ++counted;
+                }
+            }
+        }
+    }
+    return frame;
+}
+
 std::vector<harness::Probe> Picture::everyPixel(const Frame& seen) const
 {
     const Outcome outcome = nearest(seen);

@@ -151,6 +151,11 @@ public:
     std::vector<harness::Probe> around(const std::string& elementName, const harness::Frame& seen,
                                        int margin = 3) const;
 
+    // The outcome that GL's reference rules give, every choice settled the diamond-exit way
+    // (the lower or left pixel for a line on a pixel edge, no pixel whose centre lies on a
+    // filled shape's edge): one allowed frame, for tests of the picture itself.
+    harness::Frame diamondExit() const;
+
 private:
     // One allowed outcome, pixel by pixel, with the element that draws each white pixel.
     struct Outcome {
