@@ -289,12 +289,12 @@ Segment lineSegment(WindowPoint from, WindowPoint to, const Element& element, co
     // Keep one station beyond each end: an end pixel more (or, by the same rule, one less).
     const int keptFrom = firstPerhaps - 1;
     segment.stations.assign(stations.begin() + keptFrom, stations.begin() + lastPerhaps + 2);
-    segment.firstLow = firstPerhaps - 1 - keptFrom;
-    segment.firstHigh = firstSurely + 1 - keptFrom;
-    segment.lastLow = lastSurely - 1 - keptFrom;
-    segment.lastHigh = lastPerhaps + 1 - keptFrom;
-    segment.fewest = lastSurely - firstSurely + 1 - 1;
-    segment.most = lastPerhaps - firstPerhaps + 1 + 1;
+    segment.firstLow = static_cast<size_t>(firstPerhaps - 1 - keptFrom);
+    segment.firstHigh = static_cast<size_t>(firstSurely + 1 - keptFrom);
+    segment.lastLow = static_cast<size_t>(lastSurely - 1 - keptFrom);
+    segment.lastHigh = static_cast<size_t>(lastPerhaps + 1 - keptFrom);
+    segment.fewest = static_cast<size_t>(lastSurely - firstSurely + 1 - 1);
+    segment.most = static_cast<size_t>(lastPerhaps - firstPerhaps + 1 + 1);
     return segment;
 }
 
@@ -537,134 +537,157 @@ int departure(int value, int low, int high)
     return value < low ? low - value : value > high ? value - high : 0;
 }
 
-// The allowed way of drawing the segment that the frame contradicts least: the first and last
-// fragment and, in between, a place across for each station, one pixel at most from the one
-// before (the same for a straight line), so that the line stays unbroken. A segment that
-// carries on from the previous one starts right after it, one pixel across at most.
+// What each way of drawing a station costs against the frame: a contradicted pixel outweighs
+// every departure from the diamond-exit rule, which only breaks ties.
+struct StationCosts {
+    long nothing = 0;        // nothing shown there
+    std::vector<long> shown; // the fragment shown at each of the station's choices
+};
+
+constexpr long perContradiction = 1 << 20;
+
+// What a station costs when its fragment is produced at choice c: shown, or hidden by the
+// stipple pattern, or (at a clipped end) either; nothing at all beyond the window's edge.
+long producedCost(const Station& station, const StationCosts& costs, size_t c, bool kept)
+{
+    if (station.clippedAway) {
+        return costs.nothing;
+    }
+    const long cost = kept ? costs.shown[c] : costs.nothing;
+    return station.clippedEnd ? std::min(cost, costs.nothing) : cost;
+}
+
+// One way of drawing the stations first..last: the place across of each, and what it costs.
+struct Path {
+    long cost = 0;
+    std::vector<int> places; // indexed by station; only first..last are used
+};
+
+// The cheapest way of drawing the stations first..last, each produced, each place one pixel
+// at most from the one before (the same, for a straight line), so that the line stays
+// unbroken; after a joint, the first place one pixel at most from the joint's. nullopt if the
+// joint allows none.
+std::optional<Path> cheapestPath(const Segment& segment, const std::vector<StationCosts>& costs,
+                                 size_t first, size_t last, const std::optional<Joint>& joint)
+{
+    constexpr long impossible = std::numeric_limits<long>::max() / 4;
+    std::vector<std::vector<long>> cost(segment.stations.size());
+    std::vector<std::vector<size_t>> cameFrom(segment.stations.size());
+    for (size_t k = first; k <= last; ++k) {
+        const Station& station = segment.stations[k];
+        const bool kept = patternKeeps(segment.stipple, static_cast<int>(k - first));
+        cost[k].assign(station.choices.size(), impossible);
+        cameFrom[k].assign(station.choices.size(), 0);
+        for (size_t c = 0; c < station.choices.size(); ++c) {
+            const int place = station.choices[c];
+            const long own = producedCost(station, costs[k], c, kept);
+            if (k == first) {
+                if (!joint || std::abs(place - joint->across) <= 1) {
+                    cost[k][c] = own;
+                }
+                continue;
+            }
+            const Station& before = segment.stations[k - 1];
+            for (size_t p = 0; p < before.choices.size(); ++p) {
+                const int step = place - before.choices[p];
+                const bool joined = segment.straight ? step == 0 : std::abs(step) <= 1;
+                if (joined && cost[k - 1][p] < impossible && cost[k - 1][p] + own < cost[k][c]) {
+                    cost[k][c] = cost[k - 1][p] + own;
+                    cameFrom[k][c] = p;
+                }
+            }
+        }
+    }
+    const auto cheapest = std::min_element(cost[last].begin(), cost[last].end());
+    if (*cheapest >= impossible) {
+        return std::nullopt;
+    }
+    Path path{*cheapest, std::vector<int>(segment.stations.size(), 0)};
+    size_t c = static_cast<size_t>(cheapest - cost[last].begin());
+    for (size_t k = last + 1; k-- > first;) {
+        path.places[k] = segment.stations[k].choices[c];
+        c = cameFrom[k][c];
+    }
+    return path;
+}
+
+// The allowed way of drawing the segment that the frame contradicts least: its first and last
+// fragment within the rules' latitude and the count within one of the diamond-exit count, and
+// the cheapest path between them. A segment that carries on from the previous one starts
+// right after it.
 Reading read(const Segment& segment, const Frame& seen, const Claims& others,
              const std::optional<Joint>& joint)
 {
-    const int count = static_cast<int>(segment.stations.size());
+    const size_t count = segment.stations.size();
     if (count == 0) {
         return {};
     }
-    constexpr long perContradiction = 1 << 20; // any contradiction outweighs every departure
-    std::vector<long> absent(static_cast<size_t>(count) + 1, 0); // prefix sums of "nothing"
-    std::vector<std::vector<long>> shown(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k) {
-        const Station& station = segment.stations[static_cast<size_t>(k)];
-        absent[static_cast<size_t>(k) + 1] =
-            absent[static_cast<size_t>(k)] +
+    std::vector<StationCosts> costs(count);
+    std::vector<long> nothingBefore(count + 1, 0); // the cost of showing nothing up to k
+    for (size_t k = 0; k < count; ++k) {
+        const Station& station = segment.stations[k];
+        costs[k].nothing =
             perContradiction * contradictions(segment, station, std::nullopt, seen, others);
         for (const int choice : station.choices) {
-            shown[static_cast<size_t>(k)].push_back(
-                perContradiction * contradictions(segment, station, choice, seen, others) +
-                departure(choice, station.diamondLow, station.diamondHigh));
+            costs[k].shown.push_back(perContradiction *
+                                         contradictions(segment, station, choice, seen, others) +
+                                     departure(choice, station.diamondLow, station.diamondHigh));
         }
+        nothingBefore[k + 1] = nothingBefore[k] + costs[k].nothing;
     }
 
-    long best = std::numeric_limits<long>::max();
-    int bestFirst = -1;
-    int bestLast = -1;
-    std::vector<int> bestPlaces;
-    for (int firstAt = segment.firstLow; firstAt <= segment.firstHigh; ++firstAt) {
-        const Station& firstStation = segment.stations[static_cast<size_t>(firstAt)];
-        if (joint && firstStation.along != joint->along + segment.direction) {
+    std::optional<Path> best;
+    size_t bestFirst = 0;
+    size_t bestLast = 0;
+    for (size_t first = segment.firstLow; first <= segment.firstHigh; ++first) {
+        if (joint && segment.stations[first].along != joint->along + segment.direction) {
             continue;
         }
-        for (int lastAt = std::max(firstAt, segment.lastLow); lastAt <= segment.lastHigh;
-             ++lastAt) {
-            const int fragments = lastAt - firstAt + 1;
+        for (size_t last = std::max(first, segment.lastLow); last <= segment.lastHigh; ++last) {
+            const size_t fragments = last - first + 1;
             if (fragments < segment.fewest || fragments > segment.most) {
                 continue;
             }
-            // Cheapest path through the stations firstAt..lastAt, choice by choice.
-            std::vector<std::vector<long>> cost(static_cast<size_t>(count));
-            std::vector<std::vector<int>> from(static_cast<size_t>(count));
-            constexpr long impossible = std::numeric_limits<long>::max() / 4;
-            for (int k = firstAt; k <= lastAt; ++k) {
-                const Station& station = segment.stations[static_cast<size_t>(k)];
-                const bool kept = patternKeeps(segment.stipple, k - firstAt);
-                const size_t choices = station.choices.size();
-                cost[static_cast<size_t>(k)].assign(choices, impossible);
-                from[static_cast<size_t>(k)].assign(choices, -1);
-                for (size_t c = 0; c < choices; ++c) {
-                    const int place = station.choices[c];
-                    const long nothing =
-                        absent[static_cast<size_t>(k) + 1] - absent[static_cast<size_t>(k)];
-                    long own = kept ? shown[static_cast<size_t>(k)][c] : nothing;
-                    if (station.clippedEnd) {
-                        own = std::min(own, nothing);
-                    }
-                    if (station.clippedAway) {
-                        own = nothing;
-                    }
-                    if (k == firstAt) {
-                        if (!joint || std::abs(place - joint->across) <= 1) {
-                            cost[static_cast<size_t>(k)][c] = own;
-                        }
-                        continue;
-                    }
-                    const Station& before = segment.stations[static_cast<size_t>(k) - 1];
-                    for (size_t p = 0; p < before.choices.size(); ++p) {
-                        const int step = place - before.choices[p];
-                        const bool joined = segment.straight ? step == 0 : std::abs(step) <= 1;
-                        const long through = cost[static_cast<size_t>(k) - 1][p];
-                        if (joined && through < impossible &&
-                            through + own < cost[static_cast<size_t>(k)][c]) {
-                            cost[static_cast<size_t>(k)][c] = through + own;
-                            from[static_cast<size_t>(k)][c] = static_cast<int>(p);
-                        }
-                    }
-                }
-            }
-            const std::vector<long>& ending = cost[static_cast<size_t>(lastAt)];
-            const auto cheapest = std::min_element(ending.begin(), ending.end());
-            if (*cheapest >= impossible) {
+            std::optional<Path> path = cheapestPath(segment, costs, first, last, joint);
+            if (!path) {
                 continue;
             }
-            const long total = *cheapest + absent[static_cast<size_t>(firstAt)] + absent.back() -
-                               absent[static_cast<size_t>(lastAt) + 1] +
-                               departure(firstAt, segment.firstLow + 1, segment.firstHigh - 1) +
-                               departure(lastAt, segment.lastLow + 1, segment.lastHigh - 1);
-            if (total < best) {
-                best = total;
-                bestFirst = firstAt;
-                bestLast = lastAt;
-                bestPlaces.assign(static_cast<size_t>(count), 0);
-                int c = static_cast<int>(cheapest - ending.begin());
-                for (int k = lastAt; k >= firstAt; --k) {
-                    bestPlaces[static_cast<size_t>(k)] =
-                        segment.stations[static_cast<size_t>(k)].choices[static_cast<size_t>(c)];
-                    c = from[static_cast<size_t>(k)][static_cast<size_t>(c)];
-                }
+            // Nothing shown outside first..last; ends off the diamond-exit ones break ties.
+            path->cost += nothingBefore[first] + nothingBefore[count] - nothingBefore[last + 1] +
+                          departure(static_cast<int>(first), static_cast<int>(segment.firstLow) + 1,
+                                    static_cast<int>(segment.firstHigh) - 1) +
+                          departure(static_cast<int>(last), static_cast<int>(segment.lastLow) + 1,
+                                    static_cast<int>(segment.lastHigh) - 1);
+            if (!best || path->cost < best->cost) {
+                best = std::move(path);
+                bestFirst = first;
+                bestLast = last;
             }
         }
     }
-    if (bestFirst < 0) {
+    if (!best) {
         // The joint allows nothing the rules allow: read the segment on its own, so that the
         // report shows where the frame departs from it.
         return joint ? read(segment, seen, others, std::nullopt) : Reading{};
     }
     Reading reading;
-    for (int k = bestFirst; k <= bestLast; ++k) {
-        const Station& station = segment.stations[static_cast<size_t>(k)];
-        const int place = bestPlaces[static_cast<size_t>(k)];
-        const size_t c =
+    for (size_t k = bestFirst; k <= bestLast; ++k) {
+        const Station& station = segment.stations[k];
+        const int place = best->places[k];
+        const auto c =
             static_cast<size_t>(std::find(station.choices.begin(), station.choices.end(), place) -
                                 station.choices.begin());
-        const bool dropped = station.clippedAway ||
-                             (station.clippedEnd &&
-                              absent[static_cast<size_t>(k) + 1] - absent[static_cast<size_t>(k)] <
-                                  shown[static_cast<size_t>(k)][c]);
-        if (patternKeeps(segment.stipple, k - bestFirst) && !dropped) {
+        const bool kept = patternKeeps(segment.stipple, static_cast<int>(k - bestFirst));
+        // Shown only where showing it is what the cheapest path paid for.
+        const bool shown = kept && !station.clippedAway &&
+                           producedCost(station, costs[k], c, kept) == costs[k].shown[c];
+        if (shown) {
             for (int across = place; across < place + segment.width; ++across) {
                 reading.drawn.push_back(segment.pixel(station.along, across));
             }
         }
     }
-    reading.end = Joint{segment.stations[static_cast<size_t>(bestLast)].along,
-                        bestPlaces[static_cast<size_t>(bestLast)]};
+    reading.end = Joint{segment.stations[bestLast].along, best->places[bestLast]};
     return reading;
 }
 

@@ -2,6 +2,7 @@
 // and the rasteriser's rules that turn them into the pixels expected in a window of any size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,12 +108,12 @@ struct Segment {
     std::uint16_t stipple = 0xFFFF;
     bool continuesPrevious = false; // joined to the segment before it in the same direction
     std::vector<Station> stations;  // in drawing order
-    int firstLow = 0;               // the stations that may hold the first fragment drawn
-    int firstHigh = 0;
-    int lastLow = 0; // and the last
-    int lastHigh = 0;
-    int fewest = 0; // how many fragments it may have
-    int most = 0;
+    size_t firstLow = 0;            // the stations that may hold the first fragment drawn
+    size_t firstHigh = 0;
+    size_t lastLow = 0; // and the last
+    size_t lastHigh = 0;
+    size_t fewest = 0; // how many fragments it may have
+    size_t most = 0;
 
     Pixel pixel(int along, int across) const
     {
