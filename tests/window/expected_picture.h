@@ -1,5 +1,6 @@
 // The picture the program must show: the axes and the gallery typed in as tables of vertices,
-// and the rasteriser's rules that turn them into the pixels expected in a window of any size.
+// and GL's rasterisation rules that turn them into the pixels of a window of any size, with each
+// choice those rules leave to the implementation (docs/expected-picture.md).
 #pragma once
 
 #include <cstddef>
