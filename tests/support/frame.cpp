@@ -2,6 +2,7 @@
 #include "frame.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,10 @@ std::string artifactPath(const std::string& label)
     std::string name = label;
     if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
         name = std::string(test->test_suite_name()) + "." + test->name() + "-" + label;
+    }
+    // The same test runs under more than one Mesa driver: keep their frames apart.
+    if (const char* driver = std::getenv("GALLIUM_DRIVER"); driver != nullptr && *driver != '\0') {
+        name = std::string(driver) + "." + name;
     }
     // Parameterised test names hold '/', which a file name cannot.
     std::replace(name.begin(), name.end(), '/', '_');

@@ -168,7 +168,8 @@ Answer within(double position, double start, double end)
 // an end of what is left, and the pixel there is an end pixel, which may or may not be lit.
 // Beyond that pixel the clipped-away part draws nothing, not even a pixel across from the
 // diamond-exit one. The stipple pattern still counts from the vertex.
-Segment lineSegment(WindowPoint from, WindowPoint to, const Element& element, const View& view)
+Segment lineSegment(WindowPoint from, WindowPoint to, bool alongX, const Element& element,
+                    const View& view)
 {
     // Where the line crosses the window's edges, as fractions of the way from `from` to `to`.
     double enters = 0.0;
@@ -193,14 +194,13 @@ Segment lineSegment(WindowPoint from, WindowPoint to, const Element& element, co
     }
 
     Segment segment;
-    segment.alongX = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+    segment.alongX = alongX;
     segment.width = element.lineWidth;
     segment.stipple = element.stipple;
     const double shift = (element.lineWidth - 1) / 2.0;
     (segment.alongX ? from.y : from.x) -= shift;
     (segment.alongX ? to.y : to.x) -= shift;
 
-    const bool alongX = segment.alongX;
     const double alongStart = alongX ? from.x : from.y;
     const double acrossStart = alongX ? from.y : from.x;
     const double length = std::abs((alongX ? to.x : to.y) - alongStart); // in pixels along
@@ -440,15 +440,19 @@ Shape shapeOf(const Element& element, const View& view)
                 shape.fixed.drawn.push_back({floorOf(point.x), floorOf(point.y)});
             }
         } else if (corners.size() == 2) {
-            Segment segment = lineSegment(corners[0], corners[1], element, view);
-            // The joints of a strip or loop, where the next segment carries on the same way.
-            if (element.mode != Mode::lines && !shape.segments.empty()) {
-                const Segment& previous = shape.segments.back();
-                segment.continuesPrevious = !previous.stations.empty() &&
-                                            previous.alongX == segment.alongX &&
-                                            previous.direction == segment.direction;
+            // A line wider than tall is x-major (GL's rule for which way a line is stepped);
+            // at 45 degrees, within the rounding margin, either.
+            const double wide = std::abs(corners[1].x - corners[0].x);
+            const double tall = std::abs(corners[1].y - corners[0].y);
+            std::vector<Segment> ways;
+            for (const bool alongX : {true, false}) {
+                if (std::abs(wide - tall) < roundingMargin || (wide >= tall) == alongX) {
+                    ways.push_back(lineSegment(corners[0], corners[1], alongX, element, view));
+                    ways.back().joinsPrevious =
+                        element.mode != Mode::lines && !shape.segments.empty();
+                }
             }
-            shape.segments.push_back(segment);
+            shape.segments.push_back(ways);
         } else {
             fillConvex(corners, view, shape.fixed);
         }
@@ -466,25 +470,31 @@ Shape shapeOf(const Element& element, const View& view)
     for (const std::vector<Pixel>* pixels : {&shape.fixed.drawn, &shape.fixed.unsure}) {
         std::for_each(pixels->begin(), pixels->end(), include);
     }
-    for (const Segment& segment : shape.segments) {
-        for (const Station& station : segment.stations) {
-            include(segment.pixel(station.along, station.choices.front()));
-            include(segment.pixel(station.along, station.choices.back() + segment.width - 1));
+    for (const std::vector<Segment>& ways : shape.segments) {
+        for (const Segment& segment : ways) {
+            for (const Station& station : segment.stations) {
+                include(segment.pixel(station.along, station.choices.front()));
+                include(segment.pixel(station.along, station.choices.back() + segment.width - 1));
+            }
         }
     }
     return shape;
 }
 
-// Where the previous segment of a strip left off: its last fragment.
+// Where the previous segment of a strip left off: its last fragment, and which way it went.
 struct Joint {
     int along;
     int across;
+    bool alongX;
+    int direction;
 };
 
-// A segment as the frame shows it: the fragments drawn, where the last one is.
+// A segment as the frame shows it: the fragments drawn, where the last one is, and how much of
+// the frame contradicts it.
 struct Reading {
     std::vector<Pixel> drawn;
     std::optional<Joint> end;
+    long cost = 0;
 };
 
 // How many pixels each element of the scene draws, in one outcome being read: a lit pixel that
@@ -616,8 +626,12 @@ std::optional<Path> cheapestPath(const Segment& segment, const std::vector<Stati
 // the cheapest path between them. A segment that carries on from the previous one starts
 // right after it.
 Reading read(const Segment& segment, const Frame& seen, const Claims& others,
-             const std::optional<Joint>& joint)
+             std::optional<Joint> joint)
 {
+    if (!segment.joinsPrevious ||
+        (joint && (joint->alongX != segment.alongX || joint->direction != segment.direction))) {
+        joint.reset(); // the fourth rule holds only where a segment carries on the same way
+    }
     const size_t count = segment.stations.size();
     if (count == 0) {
         return {};
@@ -668,7 +682,8 @@ Reading read(const Segment& segment, const Frame& seen, const Claims& others,
     if (!best) {
         // The joint allows nothing the rules allow: read the segment on its own, so that the
         // report shows where the frame departs from it.
-        return joint ? read(segment, seen, others, std::nullopt) : Reading{};
+        return joint ? read(segment, seen, others, std::nullopt)
+                     : Reading{{}, std::nullopt, std::numeric_limits<long>::max()};
     }
     Reading reading;
     for (size_t k = bestFirst; k <= bestLast; ++k) {
@@ -687,8 +702,24 @@ Reading read(const Segment& segment, const Frame& seen, const Claims& others,
             }
         }
     }
-    reading.end = Joint{segment.stations[bestLast].along, best->places[bestLast]};
+    reading.end = Joint{segment.stations[bestLast].along, best->places[bestLast], segment.alongX,
+                        segment.direction};
+    reading.cost = best->cost;
     return reading;
+}
+
+// The way of drawing a segment that the frame contradicts least.
+Reading readBest(const std::vector<Segment>& ways, const Frame& seen, const Claims& others,
+                 const std::optional<Joint>& joint)
+{
+    std::optional<Reading> best;
+    for (const Segment& way : ways) {
+        Reading reading = read(way, seen, others, joint);
+        if (!best || reading.cost < best->cost) {
+            best = std::move(reading);
+        }
+    }
+    return best ? *best : Reading{};
 }
 
 } // namespace
@@ -770,8 +801,8 @@ Picture::Outcome Picture::nearest(const Frame& seen) const
     for (size_t e = 0; e < shapes_.size(); ++e) {
         claims.add(shapes_[e].fixed.drawn, 1);
         claims.add(shapes_[e].fixed.unsure, 1);
-        for (const Segment& segment : shapes_[e].segments) {
-            readings[e].push_back(read(segment, seen, claims, std::nullopt));
+        for (const std::vector<Segment>& ways : shapes_[e].segments) {
+            readings[e].push_back(readBest(ways, seen, claims, std::nullopt));
         }
     }
     for (const std::vector<Reading>& each : readings) {
@@ -782,10 +813,8 @@ Picture::Outcome Picture::nearest(const Frame& seen) const
     for (size_t e = 0; e < shapes_.size(); ++e) {
         std::optional<Joint> end;
         for (size_t s = 0; s < shapes_[e].segments.size(); ++s) {
-            const Segment& segment = shapes_[e].segments[s];
             claims.add(readings[e][s].drawn, -1);
-            readings[e][s] =
-                read(segment, seen, claims, segment.continuesPrevious ? end : std::nullopt);
+            readings[e][s] = readBest(shapes_[e].segments[s], seen, claims, end);
             claims.add(readings[e][s].drawn, 1);
             end = readings[e][s].end;
         }
@@ -849,7 +878,8 @@ Frame Picture::diamondExit() const
     };
     for (const Shape& shape : shapes_) {
         std::for_each(shape.fixed.drawn.begin(), shape.fixed.drawn.end(), draw);
-        for (const Segment& segment : shape.segments) {
+        for (const std::vector<Segment>& ways : shape.segments) {
+            const Segment& segment = ways.front();
             int counted = 0;
             for (const Station& station : segment.stations) {
                 if (station.diamondExitDraws && !station.clippedAway) {

@@ -107,9 +107,9 @@ struct Segment {
     bool straight = false; // parallel to a window edge: one place across along its length
     int width = 1;
     std::uint16_t stipple = 0xFFFF;
-    bool continuesPrevious = false; // joined to the segment before it in the same direction
-    std::vector<Station> stations;  // in drawing order
-    size_t firstLow = 0;            // the stations that may hold the first fragment drawn
+    bool joinsPrevious = false;    // in a strip or loop, after the first segment
+    std::vector<Station> stations; // in drawing order
+    size_t firstLow = 0;           // the stations that may hold the first fragment drawn
     size_t firstHigh = 0;
     size_t lastLow = 0; // and the last
     size_t lastHigh = 0;
@@ -126,7 +126,9 @@ struct Segment {
 // segments, whose pixels depend on choices that the frame shows.
 struct Shape {
     Footprint fixed;
-    std::vector<Segment> segments;
+    // Each line segment in every way the rules let it be drawn: one, or two for a line at 45
+    // degrees, which rounding may make x-major or y-major.
+    std::vector<std::vector<Segment>> segments;
     int left = 0; // the box round every pixel it may draw
     int right = -1;
     int bottom = 0;
