@@ -427,9 +427,9 @@ Shape shapeOf(const Element& element, const View& view)
         for (const size_t i : group) {
             corners.push_back(toWindow(element.vertices[i], view));
         }
-        if (element.mode == Mode::points) {
+        if (corners.size() == 1) {
             // A one-pixel point lights the pixel that holds it; on a pixel's edge, either side.
-            const WindowPoint& point = corners[0];
+            const WindowPoint point = corners.front();
             if (nearWhole(point.x) || nearWhole(point.y)) {
                 for (const int column : {floorOf(point.x - 0.5), floorOf(point.x + 0.5)}) {
                     for (const int row : {floorOf(point.y - 0.5), floorOf(point.y + 0.5)}) {
