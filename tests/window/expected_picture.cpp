@@ -293,8 +293,11 @@ Segment lineSegment(WindowPoint from, WindowPoint to, bool alongX, const Element
     segment.firstHigh = static_cast<size_t>(firstSurely + 1 - keptFrom);
     segment.lastLow = static_cast<size_t>(lastSurely - 1 - keptFrom);
     segment.lastHigh = static_cast<size_t>(lastPerhaps + 1 - keptFrom);
-    segment.fewest = static_cast<size_t>(lastSurely - firstSurely + 1 - 1);
-    segment.most = static_cast<size_t>(lastPerhaps - firstPerhaps + 1 + 1);
+    // The diamond-exit count, with one fragment more or less (GL's second line rule).
+    const int surelyDrawn = lastSurely - firstSurely + 1;
+    const int perhapsDrawn = lastPerhaps - firstPerhaps + 1;
+    segment.fewest = static_cast<size_t>(surelyDrawn) - 1;
+    segment.most = static_cast<size_t>(perhapsDrawn) + 1;
     return segment;
 }
 
