@@ -2,6 +2,7 @@
 #include "frame.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -75,7 +76,11 @@ std::string artifactPath(const std::string& label)
     if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
         name = std::string(test->test_suite_name()) + "." + test->name() + "-" + label;
     }
-    // The same test runs under Xvfb and under weston, maybe at the same time: each keeps its own.
+    // The same test runs under more than one Mesa driver, and under Xvfb and under weston,
+    // maybe at the same time: each run keeps its own frames.
+    if (const char* driver = std::getenv("GALLIUM_DRIVER"); driver != nullptr && *driver != '\0') {
+        name = std::string(driver) + "." + name;
+    }
     if (chosenDisplayServer() == DisplayServer::weston) {
         name = "weston." + name;
     }

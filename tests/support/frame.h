@@ -45,7 +45,7 @@ bool writePng(const Frame& frame, const std::string& path);
 
 // Where a test's captured frames go, so that a person can look at them: the directory that
 // the build names, created when needed. The name is made from the running test's name and
-// the label given.
+// the label given, after the Mesa driver's name when GALLIUM_DRIVER names one.
 std::string artifactPath(const std::string& label);
 
 } // namespace harness

@@ -131,6 +131,23 @@ bool matchesAll(const Frame& frame, const std::vector<Probe>& probes)
     return checkProbes(lastSeen, probes, label);
 }
 
+::testing::AssertionResult
+waitForProbes(XConnection& x, Window window,
+              const std::function<std::vector<Probe>(const Frame&)>& probesFor,
+              const std::string& label, std::chrono::milliseconds timeout)
+{
+    Frame lastSeen;
+    if (x.waitForFrame(
+            window, [&](const Frame& frame) { return matchesAll(frame, probesFor(frame)); },
+            timeout, &lastSeen)) {
+        return ::testing::AssertionSuccess();
+    }
+    if (lastSeen.pixels.empty()) {
+        return ::testing::AssertionFailure() << "the window could not be read (" << label << ")";
+    }
+    return checkProbes(lastSeen, probesFor(lastSeen), label);
+}
+
 ::testing::AssertionResult checkSameFrame(const Frame& seen, const Frame& expected,
                                           const std::string& label)
 {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ bool matchesAll(const Frame& frame, const std::vector<Probe>& probes);
 ::testing::AssertionResult waitForProbes(XConnection& x, Window window,
                                          const std::vector<Probe>& probes, const std::string& label,
                                          std::chrono::milliseconds timeout = defaultTimeout);
+
+// The same, for probes that depend on the frame seen: for each frame polled, probesFor gives
+// the probes it must satisfy (for a picture that allows more than one outcome, those of the
+// outcome nearest to the frame).
+::testing::AssertionResult
+waitForProbes(XConnection& x, Window window,
+              const std::function<std::vector<Probe>(const Frame&)>& probesFor,
+              const std::string& label, std::chrono::milliseconds timeout = defaultTimeout);
 
 // Success when the two frames are the same pixel for pixel. Otherwise the message gives the
 // number of differing pixels and the first one with both neighbourhoods, and both frames are

@@ -289,17 +289,8 @@ void XConnection::pressKey(Window window, KeySym key, bool withShift)
     pressChord(window, key, withShift ? std::vector<KeySym>{XK_Shift_L} : std::vector<KeySym>{});
 }
 
-bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym>& modifiers)
+void XConnection::directKeysTo(Window window)
 {
-    std::vector<KeyCode> held;
-    for (const KeySym modifier : modifiers) {
-        held.push_back(XKeysymToKeycode(display_, modifier));
-    }
-    const KeyCode code = XKeysymToKeycode(display_, key);
-    // Keycode 0: the keyboard has no key for the symbol.
-    if (code == 0 || std::find(held.begin(), held.end(), 0) != held.end()) {
-        return false;
-    }
     if (XServer::shared().hasWindowManager()) {
         // The window manager owns the focus: it undoes an XSetInputFocus (weston sets it back
         // to None), after which XTest's keys go nowhere. They go to the window under the
@@ -314,6 +305,20 @@ bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym
         // the focused window.
         XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     }
+}
+
+bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym>& modifiers)
+{
+    std::vector<KeyCode> held;
+    for (const KeySym modifier : modifiers) {
+        held.push_back(XKeysymToKeycode(display_, modifier));
+    }
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    // Keycode 0: the keyboard has no key for the symbol.
+    if (code == 0 || std::find(held.begin(), held.end(), 0) != held.end()) {
+        return false;
+    }
+    directKeysTo(window);
     for (const KeyCode each : held) {
         XTestFakeKeyEvent(display_, each, True, CurrentTime);
     }
@@ -360,6 +365,22 @@ bool XConnection::movePointerInto(Window window)
         moved = true;
     }
     return false;
+}
+
+bool XConnection::holdKey(Window window, KeySym key, std::chrono::milliseconds held)
+{
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    if (code == 0) {
+        return false;
+    }
+    directKeysTo(window);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(held);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+    takeLastError();
+    return true;
 }
 
 void XConnection::sendClose(Window window)

@@ -84,6 +84,11 @@ public:
     // False, and nothing sent, if the server's keyboard has no key for one of the symbols.
     bool pressChord(Window window, KeySym key, const std::vector<KeySym>& modifiers = {});
 
+    // Holds one key down as real input for the given time, then lets it go: while it is held,
+    // the X server repeats it as a keyboard held down does. False, and nothing sent, if the
+    // server's keyboard has no key for the symbol.
+    bool holdKey(Window window, KeySym key, std::chrono::milliseconds held);
+
     // What a window manager sends when the user closes the window: WM_PROTOCOLS with
     // WM_DELETE_WINDOW.
     void sendClose(Window window);
@@ -109,6 +114,9 @@ private:
     // The window with exactly this title among the children of parent, looked for down to
     // depth levels below it.
     std::optional<Window> findChild(Window parent, const std::string& title, int depth);
+    // Makes real key events go to the window: the focus where nothing else gives it, the
+    // pointer over it where a window manager keeps the focus to itself.
+    void directKeysTo(Window window);
 
     Display* display_ = nullptr;
 };

@@ -33,7 +33,9 @@ void DemoSession::press(const Key& key)
 ::testing::AssertionResult DemoSession::showsPicture(const expected::View& view,
                                                      const std::string& label)
 {
-    return harness::waitForProbes(x, window, expected::Picture(view).everyPixel(), label);
+    const expected::Picture picture(view);
+    return harness::waitForProbes(
+        x, window, [&](const harness::Frame& seen) { return picture.everyPixel(seen); }, label);
 }
 
 std::optional<harness::Frame> DemoSession::waitForChange(const harness::Frame& from)

@@ -1,12 +1,14 @@
-// The scene typed in from what the program must draw, and how its batches become pixels:
-// GL's rules for points, lines (diamond exit, stipple, width) and filled polygons, as they
-// were measured on Mesa's llvmpipe.
+// The scene typed in from what the program must draw, and how its batches become pixels by
+// GL's rasterisation rules for points, lines (diamond exit, stipple, width) and filled
+// polygons, with every choice those rules leave to the implementation. The rules followed, and
+// where Mesa's two software rasterisers choose differently, are in docs/expected-picture.md.
 #include "expected_picture.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "scene_mapping.h"
@@ -15,8 +17,7 @@ namespace expected {
 
 namespace {
 
-using Pixel = Picture::Pixel;
-using Footprint = Picture::Footprint;
+using harness::Frame;
 using scene_mapping::WindowPoint;
 
 // Closer than this (in pixels) to a pixel's edge, a pixel centre or a diamond's corner, a
@@ -121,24 +122,10 @@ WindowPoint toWindow(const Vertex& vertex, const View& view)
 // Yes, no, or too close to call.
 enum class Answer { yes, no, maybe };
 
-// The range of stipple counts a fragment may have: how many fragments of its line were drawn
-// before it. A range, because a fragment too close to call may or may not have been counted.
-struct Count {
-    int low = 0;
-    int high = 0;
-};
-
-// Whether the stipple pattern keeps a fragment with a count in the given range.
-Answer patternKeeps(std::uint16_t pattern, const Count& count)
+// Whether the stipple pattern keeps the fragment counted n from the first one of its segment.
+bool patternKeeps(std::uint16_t pattern, int n)
 {
-    bool anyOn = false;
-    bool anyOff = false;
-    for (int n = count.low; n <= count.high && n < count.low + 16; ++n) {
-        const bool on = ((pattern >> (n % 16)) & 1U) != 0;
-        anyOn = anyOn || on;
-        anyOff = anyOff || !on;
-    }
-    return anyOn && anyOff ? Answer::maybe : anyOn ? Answer::yes : Answer::no;
+    return ((pattern >> (n % 16)) & 1U) != 0;
 }
 
 // Whether a position lies inside a span, outside it, or too close to either end to call.
@@ -153,33 +140,86 @@ Answer within(double position, double start, double end)
     return Answer::maybe;
 }
 
-// A one-pixel line produces a fragment for each pixel whose diamond (the points less than half
-// a pixel from its centre, measured as |dx| + |dy|) it leaves; the pixel holding the end point,
-// never left, gets none. Here "along" and "across" are x and y for a line wider than tall, y
-// and x otherwise: then each pixel column along the line has one candidate, the pixel across
-// from where the line crosses the column's centre, and the line is drawn there if it leaves
-// that pixel's diamond between its start and its end.
+// How a segment may be drawn. The diamond-exit rule comes first: a one-pixel line produces a
+// fragment for each pixel whose diamond (the points less than half a pixel from its centre,
+// measured as |dx| + |dy|) it leaves; the pixel holding the end point, never left, gets none.
+// Here "along" and "across" are x and y for a line wider than tall, y and x otherwise: then
+// each pixel column along the line has one candidate, the pixel across from where the line
+// crosses the column's centre, and the line is drawn there if it leaves that pixel's diamond
+// between its start and its end.
 //
-// Where the line passes exactly between two pixels (an axis at the centre of an even-sized
-// window), it lies on the lower or left one. A wide line turns each fragment into a run of
-// lineWidth pixels across, and the stipple pattern keeps or drops each run whole.
-void rasteriseSegment(WindowPoint from, WindowPoint to, const Element& element, Count& stippleCount,
-                      Footprint& footprint)
+// GL then lets an implementation depart from the diamond-exit rule within limits, which every
+// station's choices and the segment's counts below spell out:
+// - each fragment may lie one pixel across from the diamond-exit one (GL's first line rule);
+// - the number of fragments may differ by one (the second): an end pixel more or less;
+// - an x-major line has one fragment per column, a y-major one one per row (the third);
+// - two segments joined end to start in the same direction neither overlap nor leave a gap
+//   (the fourth), checked where the outcome is read from the frame.
+// A line exactly on the edge between two rows (or columns), as an axis is at the centre of an
+// even-sized window, crosses no diamond's inside: it lies wholly in one of the two, the same
+// one along its whole length. A line nearer an edge than the rounding margin is taken as on it.
+//
+// A wide line (GL's wide-line rule) is the one-pixel line moved (width - 1) / 2 pixels down
+// (left, for a y-major line), each of its fragments made a run of width pixels up (right): its
+// width in consecutive rows around its position. The stipple pattern keeps or drops each run
+// whole, counting from the first fragment drawn.
+//
+// A line that leaves the window is clipped where it crosses the window's edge: that point is
+// an end of what is left, and the pixel there is an end pixel, which may or may not be lit.
+// Beyond that pixel the clipped-away part draws nothing, not even a pixel across from the
+// diamond-exit one. The stipple pattern still counts from the vertex.
+Segment lineSegment(WindowPoint from, WindowPoint to, bool alongX, const Element& element,
+                    const View& view)
 {
-    const bool alongX = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+    // Where the line crosses the window's edges, as fractions of the way from `from` to `to`.
+    double enters = 0.0;
+    double leaves = 1.0;
+    // A line along an edge, within the rounding margin, counts as inside.
+    const auto clip = [&](double start, double change, double limit) {
+        for (const double edge : {-roundingMargin, limit + roundingMargin}) {
+            if (change == 0.0 && (start < -roundingMargin || start > limit + roundingMargin)) {
+                enters = 1.0; // parallel to the edge, outside the window
+                leaves = 0.0;
+            } else if (change != 0.0) {
+                const double t = (edge - start) / change;
+                const bool inwards = edge < 0.0 ? change > 0.0 : change < 0.0;
+                (inwards ? enters : leaves) = inwards ? std::max(enters, t) : std::min(leaves, t);
+            }
+        }
+    };
+    clip(from.x, to.x - from.x, view.width);
+    clip(from.y, to.y - from.y, view.height);
+    if (enters >= leaves) {
+        return {}; // wholly outside the window: clipped away
+    }
+
+    Segment segment;
+    segment.alongX = alongX;
+    segment.width = element.lineWidth;
+    segment.stipple = element.stipple;
+    const double shift = (element.lineWidth - 1) / 2.0;
+    (segment.alongX ? from.y : from.x) -= shift;
+    (segment.alongX ? to.y : to.x) -= shift;
+
     const double alongStart = alongX ? from.x : from.y;
     const double acrossStart = alongX ? from.y : from.x;
     const double length = std::abs((alongX ? to.x : to.y) - alongStart); // in pixels along
     if (length == 0.0) {
-        return; // a line of no length draws nothing
+        return segment; // a line of no length draws nothing
     }
     const int direction = (alongX ? to.x : to.y) > alongStart ? 1 : -1;
+    segment.direction = direction;
     // How far the line moves across for each pixel along: at most 1.
     const double slope = ((alongX ? to.y : to.x) - acrossStart) / length;
-    const auto pixel = [alongX](int along, int across) {
-        return alongX ? Pixel{along, across} : Pixel{across, along};
-    };
-    const int halfWidth = (element.lineWidth - 1) / 2;
+    segment.straight = slope == 0.0;
+    // The clipped ends, as positions along, if the window's edge cuts the line.
+    std::vector<double> clippedAt;
+    if (enters > 0.0) {
+        clippedAt.push_back(alongStart + direction * length * enters);
+    }
+    if (leaves < 1.0) {
+        clippedAt.push_back(alongStart + direction * length * leaves);
+    }
 
     // How far from the start the line leaves the diamond of the pixel centred at (alongCentre,
     // acrossCentre). It crosses the pixel's centre line at distance `crossing`, `offset` from
@@ -195,42 +235,70 @@ void rasteriseSegment(WindowPoint from, WindowPoint to, const Element& element, 
         return crossing + d;
     };
 
-    const int first = floorOf(alongStart) - direction;
-    const int last = floorOf(alongStart + direction * length) + direction;
+    // Two stations beyond each end, so that one more fragment at either end has a place.
+    std::vector<Station> stations;
+    std::vector<Answer> produced;
+    const int first = floorOf(alongStart) - 2 * direction;
+    const int last = floorOf(alongStart + direction * length) + 2 * direction;
     for (int along = first; along != last + direction; along += direction) {
         const double alongCentre = along + 0.5;
         const double across = acrossStart + slope * (alongCentre - alongStart) * direction;
-        // The pixel across, or the two that the line passes too close between to call.
-        int candidates[2] = {floorOf(across), 0};
-        int candidateCount = 1;
-        if (across == std::round(across)) {
-            candidates[0] = static_cast<int>(across) - 1;
-        } else if (nearWhole(across)) {
-            candidates[0] = static_cast<int>(std::round(across)) - 1;
-            candidates[1] = candidates[0] + 1;
-            candidateCount = 2;
+        Station station{along, false, floorOf(across), floorOf(across), {}};
+        for (const double end : clippedAt) {
+            station.clippedEnd = station.clippedEnd || std::abs(alongCentre - end) <= 1.0;
         }
-        Answer produced[2] = {Answer::no, Answer::no};
-        for (int i = 0; i < candidateCount; ++i) {
-            produced[i] = within(leavesAt(alongCentre, candidates[i] + 0.5), 0.0, length);
+        const double distance = (alongCentre - alongStart) * direction;
+        station.clippedAway = distance < length * enters - 1.0 || distance > length * leaves + 1.0;
+        if (nearWhole(across)) {
+            // On the edge between two pixels: either one.
+            station.diamondLow = static_cast<int>(std::round(across)) - 1;
+            station.diamondHigh = station.diamondLow + 1;
+            station.choices = {station.diamondLow, station.diamondHigh};
+        } else {
+            // The diamond-exit pixel, or one pixel across from it.
+            station.choices = {station.diamondLow - 1, station.diamondLow, station.diamondLow + 1};
         }
-        const Answer kept = patternKeeps(element.stipple, stippleCount);
-        const bool sure = candidateCount == 1 && produced[0] == Answer::yes && kept == Answer::yes;
-        for (int i = 0; i < candidateCount; ++i) {
-            if (produced[i] != Answer::no && kept != Answer::no) {
-                for (int run = candidates[i] - halfWidth; run <= candidates[i] + halfWidth; ++run) {
-                    (sure ? footprint.drawn : footprint.unsure).push_back(pixel(along, run));
-                }
-            }
-        }
-        // The stipple counter counts the fragments, kept or dropped by the pattern: this one
-        // surely if every candidate is produced, perhaps if any may be.
-        const bool countedSurely =
-            produced[0] == Answer::yes && (candidateCount == 1 || produced[1] == Answer::yes);
-        const bool countedPerhaps = produced[0] != Answer::no || produced[1] != Answer::no;
-        stippleCount.low += countedSurely ? 1 : 0;
-        stippleCount.high += countedPerhaps ? 1 : 0;
+        const Answer low = within(leavesAt(alongCentre, station.diamondLow + 0.5), 0.0, length);
+        const Answer high = within(leavesAt(alongCentre, station.diamondHigh + 0.5), 0.0, length);
+        produced.push_back(low == high ? low : Answer::maybe);
+        station.diamondExitDraws = produced.back() == Answer::yes;
+        stations.push_back(station);
     }
+
+    // The first and last stations the diamond-exit rule draws, surely or perhaps.
+    const int count = static_cast<int>(produced.size());
+    int firstPerhaps = 0;
+    while (firstPerhaps < count && produced[static_cast<size_t>(firstPerhaps)] == Answer::no) {
+        ++firstPerhaps;
+    }
+    if (firstPerhaps == count) {
+        return segment; // too short to leave any diamond
+    }
+    int lastPerhaps = count - 1;
+    while (produced[static_cast<size_t>(lastPerhaps)] == Answer::no) {
+        --lastPerhaps;
+    }
+    int firstSurely = firstPerhaps;
+    while (firstSurely < lastPerhaps && produced[static_cast<size_t>(firstSurely)] != Answer::yes) {
+        ++firstSurely;
+    }
+    int lastSurely = lastPerhaps;
+    while (lastSurely > firstSurely && produced[static_cast<size_t>(lastSurely)] != Answer::yes) {
+        --lastSurely;
+    }
+    // Keep one station beyond each end: an end pixel more (or, by the same rule, one less).
+    const int keptFrom = firstPerhaps - 1;
+    segment.stations.assign(stations.begin() + keptFrom, stations.begin() + lastPerhaps + 2);
+    segment.firstLow = static_cast<size_t>(firstPerhaps - 1 - keptFrom);
+    segment.firstHigh = static_cast<size_t>(firstSurely + 1 - keptFrom);
+    segment.lastLow = static_cast<size_t>(lastSurely - 1 - keptFrom);
+    segment.lastHigh = static_cast<size_t>(lastPerhaps + 1 - keptFrom);
+    // The diamond-exit count, with one fragment more or less (GL's second line rule).
+    const int surelyDrawn = lastSurely - firstSurely + 1;
+    const int perhapsDrawn = lastPerhaps - firstPerhaps + 1;
+    segment.fewest = static_cast<size_t>(surelyDrawn) - 1;
+    segment.most = static_cast<size_t>(perhapsDrawn) + 1;
+    return segment;
 }
 
 // A convex polygon fills the pixels whose centres it contains, whatever its winding. GL draws
@@ -348,38 +416,313 @@ std::vector<std::vector<size_t>> groups(const Element& element)
     return result;
 }
 
-Footprint rasterise(const Element& element, const View& view)
+// Everything an element may draw in the view.
+Shape shapeOf(const Element& element, const View& view)
 {
-    Footprint footprint;
-    Count stippleCount;
+    if (element.stipple != solid && element.mode != Mode::lines) {
+        // The stipple count runs on across a strip's joints, which the segments here, counted
+        // each from its own first fragment, do not follow; the program stipples only lines.
+        throw std::logic_error(element.name + ": a stippled strip or loop is not modelled");
+    }
+    Shape shape;
     for (const std::vector<size_t>& group : groups(element)) {
         std::vector<WindowPoint> corners;
         for (const size_t i : group) {
             corners.push_back(toWindow(element.vertices[i], view));
         }
-        if (element.mode == Mode::points) {
-            // A one-pixel point lights the pixel that holds it.
-            for (const WindowPoint& point : corners) {
-                if (nearWhole(point.x) || nearWhole(point.y)) {
-                    for (const int column : {floorOf(point.x - 0.5), floorOf(point.x + 0.5)}) {
-                        for (const int row : {floorOf(point.y - 0.5), floorOf(point.y + 0.5)}) {
-                            footprint.unsure.push_back({column, row});
-                        }
+        if (corners.size() == 1) {
+            // A one-pixel point lights the pixel that holds it; on a pixel's edge, either side.
+            const WindowPoint point = corners.front();
+            if (nearWhole(point.x) || nearWhole(point.y)) {
+                for (const int column : {floorOf(point.x - 0.5), floorOf(point.x + 0.5)}) {
+                    for (const int row : {floorOf(point.y - 0.5), floorOf(point.y + 0.5)}) {
+                        shape.fixed.unsure.push_back({column, row});
                     }
-                } else {
-                    footprint.drawn.push_back({floorOf(point.x), floorOf(point.y)});
                 }
+            } else {
+                shape.fixed.drawn.push_back({floorOf(point.x), floorOf(point.y)});
             }
         } else if (corners.size() == 2) {
-            if (element.mode == Mode::lines) {
-                stippleCount = Count{}; // the stipple restarts at each separate segment
+            // A line wider than tall is x-major (GL's rule for which way a line is stepped);
+            // at 45 degrees, within the rounding margin, either.
+            const double wide = std::abs(corners[1].x - corners[0].x);
+            const double tall = std::abs(corners[1].y - corners[0].y);
+            std::vector<Segment> ways;
+            for (const bool alongX : {true, false}) {
+                if (std::abs(wide - tall) < roundingMargin || (wide >= tall) == alongX) {
+                    ways.push_back(lineSegment(corners[0], corners[1], alongX, element, view));
+                    ways.back().joinsPrevious =
+                        element.mode != Mode::lines && !shape.segments.empty();
+                }
             }
-            rasteriseSegment(corners[0], corners[1], element, stippleCount, footprint);
+            shape.segments.push_back(ways);
         } else {
-            fillConvex(corners, view, footprint);
+            fillConvex(corners, view, shape.fixed);
         }
     }
-    return footprint;
+    shape.left = std::numeric_limits<int>::max();
+    shape.bottom = std::numeric_limits<int>::max();
+    shape.right = std::numeric_limits<int>::min();
+    shape.top = std::numeric_limits<int>::min();
+    const auto include = [&shape](const Pixel& pixel) {
+        shape.left = std::min(shape.left, pixel.column);
+        shape.right = std::max(shape.right, pixel.column);
+        shape.bottom = std::min(shape.bottom, pixel.row);
+        shape.top = std::max(shape.top, pixel.row);
+    };
+    for (const std::vector<Pixel>* pixels : {&shape.fixed.drawn, &shape.fixed.unsure}) {
+        std::for_each(pixels->begin(), pixels->end(), include);
+    }
+    for (const std::vector<Segment>& ways : shape.segments) {
+        for (const Segment& segment : ways) {
+            for (const Station& station : segment.stations) {
+                include(segment.pixel(station.along, station.choices.front()));
+                include(segment.pixel(station.along, station.choices.back() + segment.width - 1));
+            }
+        }
+    }
+    return shape;
+}
+
+// Where the previous segment of a strip left off: its last fragment, and which way it went.
+struct Joint {
+    int along;
+    int across;
+    bool alongX;
+    int direction;
+};
+
+// A segment as the frame shows it: the fragments drawn, where the last one is, and how much of
+// the frame contradicts it.
+struct Reading {
+    std::vector<Pixel> drawn;
+    std::optional<Joint> end;
+    long cost = 0;
+};
+
+// How many pixels each element of the scene draws, in one outcome being read: a lit pixel that
+// another segment or element draws is explained, whatever this one does there.
+struct Claims {
+    int width = 0;
+    int height = 0;
+    std::vector<int> counts; // bottom row first
+
+    void add(const std::vector<Pixel>& pixels, int by)
+    {
+        for (const Pixel& pixel : pixels) {
+            if (pixel.column >= 0 && pixel.column < width && pixel.row >= 0 && pixel.row < height) {
+                counts[static_cast<size_t>(pixel.row) * static_cast<size_t>(width) +
+                       static_cast<size_t>(pixel.column)] += by;
+            }
+        }
+    }
+    bool any(const Pixel& pixel) const
+    {
+        return counts[static_cast<size_t>(pixel.row) * static_cast<size_t>(width) +
+                      static_cast<size_t>(pixel.column)] > 0;
+    }
+};
+
+// How many pixels of a station the frame contradicts if the fragment there shows at `across`
+// (the lowest pixel of its run), or, with nullopt, if nothing shows there. Pixels outside the
+// window are clipped away and contradict nothing; nor does a lit pixel that something else
+// draws.
+int contradictions(const Segment& segment, const Station& station, std::optional<int> shownAt,
+                   const Frame& seen, const Claims& others)
+{
+    int count = 0;
+    const int highest = station.choices.back() + segment.width - 1;
+    for (int across = station.choices.front(); across <= highest; ++across) {
+        const Pixel pixel = segment.pixel(station.along, across);
+        if (seen.contains(pixel.column, pixel.row)) {
+            const bool white = shownAt && across >= *shownAt && across < *shownAt + segment.width;
+            const bool lit = seen.isWhite(pixel.column, pixel.row);
+            count += lit != white && !(lit && others.any(pixel)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// How far a choice departs from the diamond-exit rule: a tie-breaker among outcomes that the
+// frame shows equally well, so that a report compares with the diamond-exit picture.
+int departure(int value, int low, int high)
+{
+    return value < low ? low - value : value > high ? value - high : 0;
+}
+
+// What each way of drawing a station costs against the frame: a contradicted pixel outweighs
+// every departure from the diamond-exit rule, which only breaks ties.
+struct StationCosts {
+    long nothing = 0;        // nothing shown there
+    std::vector<long> shown; // the fragment shown at each of the station's choices
+};
+
+constexpr long perContradiction = 1 << 20;
+
+// What a station costs when its fragment is produced at choice c: shown, or hidden by the
+// stipple pattern, or (at a clipped end) either; nothing at all beyond the window's edge.
+long producedCost(const Station& station, const StationCosts& costs, size_t c, bool kept)
+{
+    if (station.clippedAway) {
+        return costs.nothing;
+    }
+    const long cost = kept ? costs.shown[c] : costs.nothing;
+    return station.clippedEnd ? std::min(cost, costs.nothing) : cost;
+}
+
+// One way of drawing the stations first..last: the place across of each, and what it costs.
+struct Path {
+    long cost = 0;
+    std::vector<int> places; // indexed by station; only first..last are used
+};
+
+// The cheapest way of drawing the stations first..last, each produced, each place one pixel
+// at most from the one before (the same, for a straight line), so that the line stays
+// unbroken; after a joint, the first place one pixel at most from the joint's. nullopt if the
+// joint allows none.
+std::optional<Path> cheapestPath(const Segment& segment, const std::vector<StationCosts>& costs,
+                                 size_t first, size_t last, const std::optional<Joint>& joint)
+{
+    constexpr long impossible = std::numeric_limits<long>::max() / 4;
+    std::vector<std::vector<long>> cost(segment.stations.size());
+    std::vector<std::vector<size_t>> cameFrom(segment.stations.size());
+    for (size_t k = first; k <= last; ++k) {
+        const Station& station = segment.stations[k];
+        const bool kept = patternKeeps(segment.stipple, static_cast<int>(k - first));
+        cost[k].assign(station.choices.size(), impossible);
+        cameFrom[k].assign(station.choices.size(), 0);
+        for (size_t c = 0; c < station.choices.size(); ++c) {
+            const int place = station.choices[c];
+            const long own = producedCost(station, costs[k], c, kept);
+            if (k == first) {
+                if (!joint || std::abs(place - joint->across) <= 1) {
+                    cost[k][c] = own;
+                }
+                continue;
+            }
+            const Station& before = segment.stations[k - 1];
+            for (size_t p = 0; p < before.choices.size(); ++p) {
+                const int step = place - before.choices[p];
+                const bool joined = segment.straight ? step == 0 : std::abs(step) <= 1;
+                if (joined && cost[k - 1][p] < impossible && cost[k - 1][p] + own < cost[k][c]) {
+                    cost[k][c] = cost[k - 1][p] + own;
+                    cameFrom[k][c] = p;
+                }
+            }
+        }
+    }
+    const auto cheapest = std::min_element(cost[last].begin(), cost[last].end());
+    if (*cheapest >= impossible) {
+        return std::nullopt;
+    }
+    Path path{*cheapest, std::vector<int>(segment.stations.size(), 0)};
+    size_t c = static_cast<size_t>(cheapest - cost[last].begin());
+    for (size_t k = last + 1; k-- > first;) {
+        path.places[k] = segment.stations[k].choices[c];
+        c = cameFrom[k][c];
+    }
+    return path;
+}
+
+// The allowed way of drawing the segment that the frame contradicts least: its first and last
+// fragment within the rules' latitude and the count within one of the diamond-exit count, and
+// the cheapest path between them. A segment that carries on from the previous one starts
+// right after it.
+Reading read(const Segment& segment, const Frame& seen, const Claims& others,
+             std::optional<Joint> joint)
+{
+    if (!segment.joinsPrevious ||
+        (joint && (joint->alongX != segment.alongX || joint->direction != segment.direction))) {
+        joint.reset(); // the fourth rule holds only where a segment carries on the same way
+    }
+    const size_t count = segment.stations.size();
+    if (count == 0) {
+        return {};
+    }
+    std::vector<StationCosts> costs(count);
+    std::vector<long> nothingBefore(count + 1, 0); // the cost of showing nothing up to k
+    for (size_t k = 0; k < count; ++k) {
+        const Station& station = segment.stations[k];
+        costs[k].nothing =
+            perContradiction * contradictions(segment, station, std::nullopt, seen, others);
+        for (const int choice : station.choices) {
+            costs[k].shown.push_back(perContradiction *
+                                         contradictions(segment, station, choice, seen, others) +
+                                     departure(choice, station.diamondLow, station.diamondHigh));
+        }
+        nothingBefore[k + 1] = nothingBefore[k] + costs[k].nothing;
+    }
+
+    std::optional<Path> best;
+    size_t bestFirst = 0;
+    size_t bestLast = 0;
+    for (size_t first = segment.firstLow; first <= segment.firstHigh; ++first) {
+        if (joint && segment.stations[first].along != joint->along + segment.direction) {
+            continue;
+        }
+        for (size_t last = std::max(first, segment.lastLow); last <= segment.lastHigh; ++last) {
+            const size_t fragments = last - first + 1;
+            if (fragments < segment.fewest || fragments > segment.most) {
+                continue;
+            }
+            std::optional<Path> path = cheapestPath(segment, costs, first, last, joint);
+            if (!path) {
+                continue;
+            }
+            // Nothing shown outside first..last; ends off the diamond-exit ones break ties.
+            path->cost += nothingBefore[first] + nothingBefore[count] - nothingBefore[last + 1] +
+                          departure(static_cast<int>(first), static_cast<int>(segment.firstLow) + 1,
+                                    static_cast<int>(segment.firstHigh) - 1) +
+                          departure(static_cast<int>(last), static_cast<int>(segment.lastLow) + 1,
+                                    static_cast<int>(segment.lastHigh) - 1);
+            if (!best || path->cost < best->cost) {
+                best = std::move(path);
+                bestFirst = first;
+                bestLast = last;
+            }
+        }
+    }
+    if (!best) {
+        // The joint allows nothing the rules allow: read the segment on its own, so that the
+        // report shows where the frame departs from it.
+        return joint ? read(segment, seen, others, std::nullopt)
+                     : Reading{{}, std::nullopt, std::numeric_limits<long>::max()};
+    }
+    Reading reading;
+    for (size_t k = bestFirst; k <= bestLast; ++k) {
+        const Station& station = segment.stations[k];
+        const int place = best->places[k];
+        const auto c =
+            static_cast<size_t>(std::find(station.choices.begin(), station.choices.end(), place) -
+                                station.choices.begin());
+        const bool kept = patternKeeps(segment.stipple, static_cast<int>(k - bestFirst));
+        // Shown only where showing it is what the cheapest path paid for.
+        const bool shown = kept && !station.clippedAway &&
+                           producedCost(station, costs[k], c, kept) == costs[k].shown[c];
+        if (shown) {
+            for (int across = place; across < place + segment.width; ++across) {
+                reading.drawn.push_back(segment.pixel(station.along, across));
+            }
+        }
+    }
+    reading.end = Joint{segment.stations[bestLast].along, best->places[bestLast], segment.alongX,
+                        segment.direction};
+    reading.cost = best->cost;
+    return reading;
+}
+
+// The way of drawing a segment that the frame contradicts least.
+Reading readBest(const std::vector<Segment>& ways, const Frame& seen, const Claims& others,
+                 const std::optional<Joint>& joint)
+{
+    std::optional<Reading> best;
+    for (const Segment& way : ways) {
+        Reading reading = read(way, seen, others, joint);
+        if (!best || reading.cost < best->cost) {
+            best = std::move(reading);
+        }
+    }
+    return best ? *best : Reading{};
 }
 
 } // namespace
@@ -441,35 +784,72 @@ float stepsOf(int n)
     return offset;
 }
 
-Picture::Picture(const View& view)
-    : view_(view),
-      pixels_(static_cast<size_t>(view.width) * static_cast<size_t>(view.height), Expect::black),
-      drawnBy_(pixels_.size(), -1)
+Picture::Picture(const View& view) : view_(view)
 {
-    const auto inside = [&](const Pixel& pixel) {
-        return pixel.column >= 0 && pixel.column < view.width && pixel.row >= 0 &&
-               pixel.row < view.height;
-    };
     for (const Element& each : scene()) {
-        footprints_.push_back(rasterise(each, view));
+        shapes_.push_back(shapeOf(each, view));
     }
-    for (const Footprint& footprint : footprints_) {
+}
+
+Picture::Outcome Picture::nearest(const Frame& seen) const
+{
+    Outcome outcome;
+    outcome.pixels.assign(static_cast<size_t>(view_.width) * static_cast<size_t>(view_.height),
+                          Expect::black);
+    outcome.drawnBy.assign(outcome.pixels.size(), -1);
+    // Read every segment on its own first, then each again with what the others draw known,
+    // so that a pixel at a joint counts for whichever segment draws it.
+    Claims claims{view_.width, view_.height, std::vector<int>(outcome.pixels.size(), 0)};
+    std::vector<std::vector<Reading>> readings(shapes_.size());
+    for (size_t e = 0; e < shapes_.size(); ++e) {
+        claims.add(shapes_[e].fixed.drawn, 1);
+        claims.add(shapes_[e].fixed.unsure, 1);
+        for (const std::vector<Segment>& ways : shapes_[e].segments) {
+            readings[e].push_back(readBest(ways, seen, claims, std::nullopt));
+        }
+    }
+    for (const std::vector<Reading>& each : readings) {
+        for (const Reading& reading : each) {
+            claims.add(reading.drawn, 1);
+        }
+    }
+    for (size_t e = 0; e < shapes_.size(); ++e) {
+        std::optional<Joint> end;
+        for (size_t s = 0; s < shapes_[e].segments.size(); ++s) {
+            claims.add(readings[e][s].drawn, -1);
+            readings[e][s] = readBest(shapes_[e].segments[s], seen, claims, end);
+            claims.add(readings[e][s].drawn, 1);
+            end = readings[e][s].end;
+        }
+        Footprint footprint = shapes_[e].fixed;
+        for (const Reading& reading : readings[e]) {
+            footprint.drawn.insert(footprint.drawn.end(), reading.drawn.begin(),
+                                   reading.drawn.end());
+        }
+        outcome.footprints.push_back(std::move(footprint));
+    }
+    const auto inside = [&](const Pixel& pixel) {
+        return pixel.column >= 0 && pixel.column < view_.width && pixel.row >= 0 &&
+               pixel.row < view_.height;
+    };
+    for (const Footprint& footprint : outcome.footprints) {
         for (const Pixel& pixel : footprint.unsure) {
-            if (inside(pixel) && pixels_[index(pixel.column, pixel.row)] == Expect::black) {
-                pixels_[index(pixel.column, pixel.row)] = Expect::either;
+            if (inside(pixel) && outcome.pixels[index(pixel.column, pixel.row)] == Expect::black) {
+                outcome.pixels[index(pixel.column, pixel.row)] = Expect::either;
             }
         }
     }
-    for (size_t e = 0; e < footprints_.size(); ++e) {
-        for (const Pixel& pixel : footprints_[e].drawn) {
+    for (size_t e = 0; e < outcome.footprints.size(); ++e) {
+        for (const Pixel& pixel : outcome.footprints[e].drawn) {
             if (inside(pixel)) {
-                pixels_[index(pixel.column, pixel.row)] = Expect::white;
-                if (drawnBy_[index(pixel.column, pixel.row)] < 0) {
-                    drawnBy_[index(pixel.column, pixel.row)] = static_cast<int>(e);
+                outcome.pixels[index(pixel.column, pixel.row)] = Expect::white;
+                if (outcome.drawnBy[index(pixel.column, pixel.row)] < 0) {
+                    outcome.drawnBy[index(pixel.column, pixel.row)] = static_cast<int>(e);
                 }
             }
         }
     }
+    return outcome;
 }
 
 size_t Picture::index(int column, int row) const
@@ -478,23 +858,58 @@ size_t Picture::index(int column, int row) const
            static_cast<size_t>(column);
 }
 
-Expect Picture::at(int column, int row) const
+Expect Picture::at(const Outcome& outcome, int column, int row) const
 {
     if (column < 0 || column >= view_.width || row < 0 || row >= view_.height) {
         return Expect::either;
     }
-    return pixels_[index(column, row)];
+    return outcome.pixels[index(column, row)];
 }
 
-std::vector<harness::Probe> Picture::everyPixel() const
+Frame Picture::diamondExit() const
 {
+    Frame frame{view_.width, view_.height,
+                std::vector<std::uint32_t>(static_cast<size_t>(view_.width) *
+                                               static_cast<size_t>(view_.height),
+                                           harness::black)};
+    const auto draw = [&frame](const Pixel& pixel) {
+        if (frame.contains(pixel.column, pixel.row)) {
+            frame.pixels[static_cast<size_t>(frame.height - 1 - pixel.row) *
+                             static_cast<size_t>(frame.width) +
+                         static_cast<size_t>(pixel.column)] = harness::white;
+        }
+    };
+    for (const Shape& shape : shapes_) {
+        std::for_each(shape.fixed.drawn.begin(), shape.fixed.drawn.end(), draw);
+        for (const std::vector<Segment>& ways : shape.segments) {
+            const Segment& segment = ways.front();
+            int counted = 0;
+            for (const Station& station : segment.stations) {
+                if (station.diamondExitDraws && !station.clippedAway) {
+                    if (patternKeeps(segment.stipple, counted)) {
+                        for (int run = 0; run < segment.width; ++run) {
+                            draw(segment.pixel(station.along, station.diamondLow + run));
+                        }
+                    }
+                    ++counted;
+                }
+            }
+        }
+    }
+    return frame;
+}
+
+std::vector<harness::Probe> Picture::everyPixel(const Frame& seen) const
+{
+    const Outcome outcome = nearest(seen);
     std::vector<harness::Probe> probes;
     for (int row = 0; row < view_.height; ++row) {
         for (int column = 0; column < view_.width; ++column) {
-            const Expect expect = at(column, row);
+            const Expect expect = at(outcome, column, row);
             if (expect == Expect::white) {
-                probes.push_back({scene()[static_cast<size_t>(drawnBy_[index(column, row)])].name,
-                                  column, row, harness::white});
+                probes.push_back(
+                    {scene()[static_cast<size_t>(outcome.drawnBy[index(column, row)])].name, column,
+                     row, harness::white});
             } else if (expect == Expect::black) {
                 probes.push_back({"background", column, row, harness::black});
             }
@@ -503,7 +918,8 @@ std::vector<harness::Probe> Picture::everyPixel() const
     return probes;
 }
 
-std::vector<harness::Probe> Picture::around(const std::string& elementName, int margin) const
+std::vector<harness::Probe> Picture::around(const std::string& elementName, const Frame& seen,
+                                            int margin) const
 {
     size_t e = 0;
     while (e < scene().size() && scene()[e].name != elementName) {
@@ -512,28 +928,17 @@ std::vector<harness::Probe> Picture::around(const std::string& elementName, int 
     if (e == scene().size()) {
         throw std::invalid_argument("no element named " + elementName);
     }
-    const Footprint& footprint = footprints_[e];
+    const Outcome outcome = nearest(seen);
+    const Shape& shape = shapes_[e];
     std::vector<harness::Probe> probes;
-    int left = view_.width;
-    int right = -1;
-    int bottom = view_.height;
-    int top = -1;
-    for (const std::vector<Pixel>* pixels : {&footprint.drawn, &footprint.unsure}) {
-        for (const Pixel& pixel : *pixels) {
-            left = std::min(left, pixel.column);
-            right = std::max(right, pixel.column);
-            bottom = std::min(bottom, pixel.row);
-            top = std::max(top, pixel.row);
-        }
-    }
-    for (const Pixel& pixel : footprint.drawn) {
-        if (at(pixel.column, pixel.row) == Expect::white) {
+    for (const Pixel& pixel : outcome.footprints[e].drawn) {
+        if (at(outcome, pixel.column, pixel.row) == Expect::white) {
             probes.push_back({elementName, pixel.column, pixel.row, harness::white});
         }
     }
-    for (int row = bottom - margin; row <= top + margin; ++row) {
-        for (int column = left - margin; column <= right + margin; ++column) {
-            if (at(column, row) == Expect::black) {
+    for (int row = shape.bottom - margin; row <= shape.top + margin; ++row) {
+        for (int column = shape.left - margin; column <= shape.right + margin; ++column) {
+            if (at(outcome, column, row) == Expect::black) {
                 probes.push_back({"nothing, near the " + elementName, column, row, harness::black});
             }
         }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "demo_session.h"
 #include "expected_picture.h"
@@ -33,8 +35,10 @@ TEST_P(GalleryElement, IsDrawnWhereItsVerticesPutItWithNothingElseAroundIt)
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.findWindow());
     const expected::Picture picture;
-    EXPECT_TRUE(harness::waitForProbes(session.x, session.window, picture.around(GetParam()),
-                                       expected::identifier(GetParam())));
+    EXPECT_TRUE(harness::waitForProbes(
+        session.x, session.window,
+        [&](const harness::Frame& seen) { return picture.around(GetParam(), seen); },
+        expected::identifier(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, GalleryElement, ::testing::ValuesIn(galleryNames()),
@@ -61,10 +65,15 @@ const StippleCase stippleCases[] = {
 
 class StippleRhythm : public ::testing::TestWithParam<StippleCase> {};
 
-// The columns and rows are found from the line's ends as the rasteriser treats them: the first
-// pixel drawn holds the start, x = -0.1; the pixel holding the end, x = -1.0, is not drawn; a
-// line at window height y lies on row floor(y), and a wide one covers its width in rows
-// centred there.
+// The columns and rows are found from the line's ends as GL's diamond-exit rule places them:
+// the first pixel drawn holds the start, x = -0.1; the pixel holding the end, x = -1.0, is not
+// drawn; a line at window height y lies on row floor(y), and a wide one covers its width in
+// rows from floor(y - (width - 1) / 2) up. GL allows other outcomes, and each one passes:
+// - the rows may be one higher or lower (a fragment may lie one pixel across from the
+//   diamond-exit one), the same rows along the whole line;
+// - the line may start or end a pixel early or late, with at most one fragment more or less
+//   in all; the pattern counts from the first fragment drawn, so its rhythm follows the start.
+// The rhythm itself is exact.
 TEST_P(StippleRhythm, RepeatsFromTheRightHandEndOnEveryRowOfTheLine)
 {
     const StippleCase& sample = GetParam();
@@ -72,40 +81,67 @@ TEST_P(StippleRhythm, RepeatsFromTheRightHandEndOnEveryRowOfTheLine)
     const scene_mapping::WindowPoint end = scene_mapping::sceneToWindow(-1.0, sample.y);
     const int firstColumn = static_cast<int>(std::floor(start.x));
     const int lastColumn = static_cast<int>(std::floor(end.x)) + 1;
-    const int centreRow = static_cast<int>(std::floor(start.y));
-    const int halfWidth = (sample.width - 1) / 2;
-
-    std::string expected;
+    const int lowestRow = static_cast<int>(std::floor(start.y - (sample.width - 1) / 2.0));
+    const int diamondExitCount = firstColumn - lastColumn + 1;
     const std::string rhythm = sample.rhythm;
-    for (int column = firstColumn; column >= lastColumn; --column) {
-        expected += rhythm[static_cast<size_t>(firstColumn - column) % rhythm.size()];
-    }
-    const std::string nothing(expected.size(), '.');
+
+    // Read from two pixels beyond each end and two rows beyond each side, where nothing of any
+    // allowed outcome lies.
+    const int readFrom = firstColumn + 2;
+    const int readTo = lastColumn - 2;
+    const int readBottom = lowestRow - 2;
+    const int readTop = lowestRow + sample.width + 1;
+    // One allowed outcome: the marks expected on each row read, top row first.
+    const auto outcome = [&](int bottomRow, int from, int to) {
+        std::vector<std::string> rows;
+        for (int row = readTop; row >= readBottom; --row) {
+            std::string marks;
+            for (int column = readFrom; column >= readTo; --column) {
+                const bool onTheLine = row >= bottomRow && row < bottomRow + sample.width &&
+                                       column <= from && column >= to;
+                marks +=
+                    onTheLine ? rhythm[static_cast<size_t>(from - column) % rhythm.size()] : '.';
+            }
+            rows.push_back(marks);
+        }
+        return rows;
+    };
 
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
     const harness::Frame frame = session.grab();
-    // Read from one pixel beyond each end, where the line must have stopped.
-    const auto readRow = [&](int row) {
+    std::vector<std::string> seen;
+    for (int row = readTop; row >= readBottom; --row) {
         std::string marks;
-        for (int column = firstColumn + 1; column >= lastColumn - 1; --column) {
+        for (int column = readFrom; column >= readTo; --column) {
             marks += frame.isWhite(column, row) ? '#' : '.';
         }
-        return marks;
-    };
-    std::string misses;
-    for (int row = centreRow - halfWidth - 1; row <= centreRow + halfWidth + 1; ++row) {
-        const bool onTheLine = std::abs(row - centreRow) <= halfWidth;
-        const std::string wanted = "." + (onTheLine ? expected : nothing) + ".";
-        const std::string seen = readRow(row);
-        if (seen != wanted) {
-            misses += "  row " + std::to_string(row) + "\n    expected " + wanted +
-                      "\n    seen     " + seen + "\n";
+        seen.push_back(marks);
+    }
+    bool allowed = false;
+    for (int bottomRow = lowestRow - 1; bottomRow <= lowestRow + 1; ++bottomRow) {
+        for (int from = firstColumn - 1; from <= firstColumn + 1; ++from) {
+            for (int to = lastColumn - 1; to <= lastColumn + 1; ++to) {
+                const int count = from - to + 1;
+                if (std::abs(count - diamondExitCount) <= 1 &&
+                    outcome(bottomRow, from, to) == seen) {
+                    allowed = true;
+                }
+            }
         }
     }
-    EXPECT_TRUE(misses.empty()) << "columns " << firstColumn + 1 << " down to " << lastColumn - 1
-                                << ", right to left:\n"
-                                << misses << "  " << harness::saveForInspection(frame, "frame");
+    if (!allowed) {
+        // Shown beside the diamond-exit outcome, row by row.
+        const std::vector<std::string> wanted = outcome(lowestRow, firstColumn, lastColumn);
+        std::string rows;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            rows += "  row " + std::to_string(readTop - static_cast<int>(i)) +
+                    "\n    diamond exit " + wanted[i] + "\n    seen         " + seen[i] + "\n";
+        }
+        ADD_FAILURE() << "no allowed outcome shows this; columns " << readFrom << " down to "
+                      << readTo << ", right to left:\n"
+                      << rows << "  " << harness::saveForInspection(frame, "frame");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, StippleRhythm, ::testing::ValuesIn(stippleCases),

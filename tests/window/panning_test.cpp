@@ -4,6 +4,10 @@
 // add up to in single precision, never by shifting pixels by a constant.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "demo_session.h"
@@ -109,5 +113,91 @@ TEST(Panning, MovesThePictureOutOfTheWindowAndBackAgain)
     }
     EXPECT_TRUE(session.showsPicture({offsetX, 0.0f}, "back"));
 }
+
+// Holding an arrow down pans on and on: the X server repeats a key held down, and the toolkit
+// hands every repeat to the program. How often the key repeats is the server's business (its
+// delay before the first repeat and its rate), so no count is asserted: after a hold of most
+// of a second the picture must show a whole number of steps, more than one, in the arrow's
+// direction, and stay there once the key is let go.
+struct HoldCase {
+    const char* name;
+    Key key;
+    int stepX; // the offset of one press, in steps
+    int stepY;
+};
+
+const HoldCase holdCases[] = {
+    {"Right", window_tests::right, 1, 0},
+    {"Left", window_tests::left, -1, 0},
+    {"Up", window_tests::up, 0, 1},
+    {"Down", window_tests::down, 0, -1},
+};
+
+// How long the key is held: past the usual repeat delay (Xvfb's is 660 ms) and a few repeats
+// (25 a second), well short of twenty.
+constexpr std::chrono::milliseconds holdTime{900};
+// Twenty steps leave some of the drawing in the window; from twenty-two on, nothing is left
+// and every count of steps looks the same.
+constexpr int mostSteps = 20;
+// The pause between two frames that must be the same for the picture to count as still.
+constexpr std::chrono::milliseconds stillFor{150};
+
+class HeldArrow : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
+{
+    const HoldCase& hold = GetParam();
+    DemoSession session;
+    ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
+    ASSERT_TRUE(session.x.holdKey(session.window, hold.key.symbol, holdTime))
+        << "the test server's keyboard has no key for " << hold.key.name;
+
+    // Once let go, the picture comes to rest: two frames a moment apart are the same.
+    std::optional<harness::Frame> still;
+    harness::Frame before = session.grab();
+    for (int attempt = 0; attempt < 50 && !still; ++attempt) {
+        std::this_thread::sleep_for(stillFor);
+        harness::Frame now = session.grab();
+        if (now == before) {
+            still = now;
+        }
+        before = now;
+    }
+    ASSERT_TRUE(still) << "the picture kept changing after " << hold.key.name << " was let go";
+
+    // The number of steps whose picture it is, else the count whose picture it is nearest.
+    int steps = 0;
+    int nearest = 1;
+    size_t fewestMisses = std::numeric_limits<size_t>::max();
+    for (int n = 1; n <= mostSteps && steps == 0; ++n) {
+        const expected::Picture picture({stepsOf(n * hold.stepX), stepsOf(n * hold.stepY)});
+        size_t misses = 0;
+        for (const harness::Probe& probe : picture.everyPixel(*still)) {
+            misses += still->at(probe.column, probe.row) != probe.expected ? 1U : 0U;
+        }
+        if (misses == 0) {
+            steps = n;
+        } else if (misses < fewestMisses) {
+            fewestMisses = misses;
+            nearest = n;
+        }
+    }
+    if (steps == 0) {
+        const expected::Picture picture(
+            {stepsOf(nearest * hold.stepX), stepsOf(nearest * hold.stepY)});
+        ADD_FAILURE() << "the picture is not " << hold.key.name << " pressed 1 to " << mostSteps
+                      << " times; nearest, " << nearest << " times:\n"
+                      << harness::checkProbes(*still, picture.everyPixel(*still), "held").message();
+        return;
+    }
+    EXPECT_GT(steps, 1) << hold.key.name << " held down moved the picture one step only: "
+                        << "the repeats did not reach the program";
+    // Still there a while later: nothing moves it once the key is up.
+    std::this_thread::sleep_for(stillFor);
+    EXPECT_TRUE(harness::checkSameFrame(session.grab(), *still, "let-go"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Panning, HeldArrow, ::testing::ValuesIn(holdCases),
+                         window_tests::CaseName());
 
 } // namespace

@@ -43,9 +43,12 @@ TEST(Window, ShowsTheWholePictureWhiteOnBlackAndNothingElse)
 
 // An axis: the window row or column it lies on, and the first and last pixel along it. The
 // axes run from -1 to 1, so each ends 0.1 scene units, 600 x 0.1 / 2.2 = 27.3 pixels, short of
-// the window's borders: the first pixel drawn holds window position 27.3, the last 572.7.
-// Lying exactly between the two middle rows (or columns), an axis is drawn on the lower (or
-// left) one.
+// the window's borders: by GL's diamond-exit rule the first pixel drawn holds window position
+// 27.3 and the last 572.7. Where GL leaves the choice, each allowed outcome passes:
+// - lying exactly on the edge between the two middle rows (or columns), window position 300,
+//   an axis crosses no pixel's diamond and lies wholly in one of the two, either;
+// - a line may have one fragment more or less than the diamond-exit rule gives (GL's second
+//   line rule): either end one pixel shorter or longer, the count within one of 546.
 struct AxisCase {
     const char* name;
     bool horizontal;
@@ -58,28 +61,47 @@ class Axis : public ::testing::TestWithParam<AxisCase> {};
 TEST_P(Axis, CrossesTheCentreAndEndsATenthOfAUnitShortOfEachBorder)
 {
     const AxisCase& axis = GetParam();
-    constexpr int centreLine = 299; // just below (left of) the middle, window position 300
+    constexpr int lineBelow = 299; // the rows (columns) either side of window position 300
+    constexpr int lineAbove = 300;
     const int first = static_cast<int>(std::floor(scene_mapping::sceneToWindow(-1.0, 0.0).x));
     const int last = static_cast<int>(std::floor(scene_mapping::sceneToWindow(1.0, 0.0).x));
     ASSERT_EQ(first, 27);
     ASSERT_EQ(last, 572);
+    const int diamondExitCount = last - first + 1;
 
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.findWindow());
-    EXPECT_TRUE(harness::waitForProbes(session.x, session.window,
-                                       expected::Picture().around(axis.name), axis.name));
-    // The same, spelled out along the axis: lit from first to last, dark beyond both ends.
+    const expected::Picture picture;
+    EXPECT_TRUE(harness::waitForProbes(
+        session.x, session.window,
+        [&](const harness::Frame& seen) { return picture.around(axis.name, seen); }, axis.name));
+    // The same, spelled out along the axis: lit in one piece from about first to last, dark
+    // beyond both ends, on whichever of the two lines is lit halfway to its left (lower) end.
     const harness::Frame frame = session.grab();
+    const auto lit = [&](int line, int along) {
+        return axis.horizontal ? frame.isWhite(along, line) : frame.isWhite(line, along);
+    };
+    const int line = lit(lineAbove, 150) ? lineAbove : lineBelow;
     std::string seen;
-    std::string wanted;
     for (int along = 0; along < 600; ++along) {
-        const bool lit =
-            axis.horizontal ? frame.isWhite(along, centreLine) : frame.isWhite(centreLine, along);
-        seen += lit ? '#' : '.';
-        wanted += along >= first && along <= last ? '#' : '.';
+        seen += lit(line, along) ? '#' : '.';
     }
-    EXPECT_EQ(seen, wanted) << axis.name << " along " << (axis.horizontal ? "row " : "column ")
-                            << centreLine << "; " << harness::saveForInspection(frame, "frame");
+    const size_t litFrom = seen.find('#');
+    const size_t litTo = seen.rfind('#');
+    std::string wanted(600, '.');
+    if (litFrom != std::string::npos) {
+        wanted.replace(litFrom, litTo - litFrom + 1, litTo - litFrom + 1, '#');
+    }
+    const std::string where = std::string(axis.name) + " along " +
+                              (axis.horizontal ? "row " : "column ") + std::to_string(line) + "; " +
+                              harness::saveForInspection(frame, "frame");
+    ASSERT_NE(litFrom, std::string::npos) << where;
+    EXPECT_EQ(seen, wanted) << "not in one piece: " << where;
+    const int firstSeen = static_cast<int>(litFrom);
+    const int lastSeen = static_cast<int>(litTo);
+    EXPECT_LE(std::abs(firstSeen - first), 1) << where;
+    EXPECT_LE(std::abs(lastSeen - last), 1) << where;
+    EXPECT_LE(std::abs(lastSeen - firstSeen + 1 - diamondExitCount), 1) << where;
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, Axis, ::testing::ValuesIn(axisCases), window_tests::CaseName());

@@ -1,0 +1,259 @@
+// The expected picture on its own, with no X server: it accepts each outcome that GL's rules
+// allow where they leave a choice, and rejects every other. Frames are made from one allowed
+// outcome and then changed a little, each change either one more allowed outcome or a fault.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "expected_picture.h"
+#include "frame.h"
+#include "scene_mapping.h"
+
+namespace {
+
+using harness::Frame;
+
+constexpr int size = scene_mapping::defaultWindowSize;
+
+void set(Frame& frame, int column, int row, bool lit)
+{
+    ASSERT_TRUE(frame.contains(column, row)) << "(" << column << ", " << row << ")";
+    frame.pixels[static_cast<size_t>(size - 1 - row) * static_cast<size_t>(size) +
+                 static_cast<size_t>(column)] = lit ? harness::white : harness::black;
+}
+
+// An allowed outcome of the whole picture: the diamond-exit one.
+Frame allowedFrame()
+{
+    return expected::Picture().diamondExit();
+}
+
+// How many pixels of the frame no allowed outcome explains, in the outcome nearest to it.
+size_t misses(const Frame& frame)
+{
+    size_t count = 0;
+    for (const harness::Probe& probe : expected::Picture().everyPixel(frame)) {
+        count += frame.at(probe.column, probe.row) != probe.expected ? 1U : 0U;
+    }
+    return count;
+}
+
+// The window pixel that holds a scene point.
+struct At {
+    int column;
+    int row;
+};
+
+At pixelOf(double x, double y)
+{
+    const scene_mapping::WindowPoint point = scene_mapping::sceneToWindow(x, y);
+    return {static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y))};
+}
+
+// The lit rows of a column between two rows, lowest first.
+std::vector<int> litRows(const Frame& frame, int column, int from, int to)
+{
+    std::vector<int> rows;
+    for (int row = from; row <= to; ++row) {
+        if (frame.isWhite(column, row)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+// The horizontal axis, window row 299 or 300, from column 27 to 572, and the vertical one,
+// column 299 or 300, from row 27 to 572.
+int horizontalAxisRow(const Frame& frame)
+{
+    return frame.isWhite(150, 300) ? 300 : 299;
+}
+
+int verticalAxisColumn(const Frame& frame)
+{
+    return frame.isWhite(300, 150) ? 300 : 299;
+}
+
+// Moves the horizontal axis's pixels in the columns given to the other middle row.
+void moveAxis(Frame& frame, int fromColumn, int toColumn)
+{
+    const int row = horizontalAxisRow(frame);
+    for (int column = fromColumn; column <= toColumn; ++column) {
+        if (column != verticalAxisColumn(frame) && frame.isWhite(column, row)) {
+            set(frame, column, row, false);
+            set(frame, column, row == 299 ? 300 : 299, true);
+        }
+    }
+}
+
+// The dotted width-5 line at y = 0.7 moved by rows, its lit columns unchanged.
+void moveWideLine(Frame& frame, int rows)
+{
+    const At start = pixelOf(-0.1, 0.7);
+    const At end = pixelOf(-1.0, 0.7);
+    for (int column = end.column - 2; column <= start.column + 2; ++column) {
+        const std::vector<int> lit = litRows(frame, column, start.row - 6, start.row + 6);
+        for (const int row : lit) {
+            set(frame, column, row, false);
+        }
+        for (const int row : lit) {
+            set(frame, column, row + rows, true);
+        }
+    }
+}
+
+// The dots of the dotted width-1 line at y = 1.0 moved by columns (negative: left).
+void moveDots(Frame& frame, int columns)
+{
+    const At start = pixelOf(-0.1, 1.0);
+    const At end = pixelOf(-1.0, 1.0);
+    std::vector<int> lit;
+    for (int column = end.column - 2; column <= start.column + 2; ++column) {
+        if (frame.isWhite(column, start.row)) {
+            lit.push_back(column);
+            set(frame, column, start.row, false);
+        }
+    }
+    for (const int column : lit) {
+        set(frame, column + columns, start.row, true);
+    }
+}
+
+// A pixel in the middle of the line strip's first segment, from (-0.6, 0.3) to (-0.3, 0.2),
+// whose neighbours on both sides are lit in the same row as it. (-1, -1) if there is none.
+At flatStretchOfTheStrip(const Frame& frame)
+{
+    const scene_mapping::WindowPoint from = scene_mapping::sceneToWindow(-0.6, 0.3);
+    const scene_mapping::WindowPoint to = scene_mapping::sceneToWindow(-0.3, 0.2);
+    const double slope = (to.y - from.y) / (to.x - from.x);
+    for (int column = static_cast<int>(from.x) + 5; column < static_cast<int>(to.x) - 5; ++column) {
+        // Only the rows near this segment: the strip's next segment runs below it.
+        const auto rows = [&](int c) {
+            const int near = static_cast<int>(std::floor(from.y + slope * (c + 0.5 - from.x)));
+            return litRows(frame, c, near - 2, near + 2);
+        };
+        if (rows(column).size() == 1 && rows(column - 1) == rows(column) &&
+            rows(column + 1) == rows(column)) {
+            return {column, rows(column)[0]};
+        }
+    }
+    return {-1, -1};
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(Frame&)> change;
+    bool allowed;
+};
+
+const ChangeCase changeCases[] = {
+    // A line exactly between two rows lies wholly in either one, the same along its length.
+    {"AxisInTheOtherMiddleRow", [](Frame& f) { moveAxis(f, 0, 599); }, true},
+    {"HalfTheAxisInTheOtherMiddleRow", [](Frame& f) { moveAxis(f, 0, 150); }, false},
+    // One fragment more or less than the diamond-exit rule gives: an end pixel.
+    {"AxisOnePixelShorter", [](Frame& f) { set(f, 572, horizontalAxisRow(f), false); }, true},
+    {"AxisOnePixelLonger", [](Frame& f) { set(f, 573, horizontalAxisRow(f), true); }, true},
+    {"AxisTwoPixelsShorter",
+     [](Frame& f) {
+         set(f, 572, horizontalAxisRow(f), false);
+         set(f, 571, horizontalAxisRow(f), false);
+     },
+     false},
+    {"AxisOnePixelShorterAtBothEnds",
+     [](Frame& f) {
+         set(f, 572, horizontalAxisRow(f), false);
+         set(f, 27, horizontalAxisRow(f), false);
+     },
+     false},
+    {"AxisWithOnePixelInTheOtherRow", [](Frame& f) { moveAxis(f, 200, 200); }, false},
+    {"AxisWithAGap", [](Frame& f) { set(f, 200, horizontalAxisRow(f), false); }, false},
+    // A wide line: its width in consecutive rows, one row either way of the diamond-exit ones.
+    {"WideLineOneRowHigher", [](Frame& f) { moveWideLine(f, 1); }, true},
+    {"WideLineOneRowLower", [](Frame& f) { moveWideLine(f, -1); }, true},
+    {"WideLineTwoRowsHigher", [](Frame& f) { moveWideLine(f, 2); }, false},
+    {"WideLineWithoutItsTopRow",
+     [](Frame& f) {
+         const At start = pixelOf(-0.1, 0.7);
+         for (int column = 0; column < size; ++column) {
+             const std::vector<int> rows = litRows(f, column, start.row - 6, start.row + 6);
+             if (rows.size() == 5) {
+                 set(f, column, rows.back(), false);
+             }
+         }
+     },
+     false},
+    // The stipple rhythm is exact, counted from the first fragment: starting one pixel later
+    // (one fragment fewer) moves every dot with it; no other shift is allowed.
+    {"DotsOnePixelLaterFromALaterStart", [](Frame& f) { moveDots(f, -1); }, true},
+    {"DotsTwoPixelsLater", [](Frame& f) { moveDots(f, -2); }, false},
+    {"OneDotMissing", [](Frame& f) { set(f, pixelOf(-0.1, 1.0).column - 16, 572, false); }, false},
+    // A slanted line's fragment may lie one pixel across, one per column, unbroken.
+    {"StripPixelOneRowAcross",
+     [](Frame& f) {
+         const At at = flatStretchOfTheStrip(f);
+         set(f, at.column, at.row, false);
+         set(f, at.column, at.row + 1, true);
+     },
+     true},
+    {"StripWithTwoPixelsInAColumn",
+     [](Frame& f) {
+         const At at = flatStretchOfTheStrip(f);
+         set(f, at.column, at.row + 1, true);
+     },
+     false},
+    {"StripWithAGap",
+     [](Frame& f) {
+         const At at = flatStretchOfTheStrip(f);
+         set(f, at.column, at.row, false);
+     },
+     false},
+    // Filled shapes and points have no latitude away from their edges.
+    {"TriangleWithAHole",
+     [](Frame& f) {
+         const At at = pixelOf(0.35, 0.87);
+         set(f, at.column, at.row, false);
+     },
+     false},
+    {"PointMovedOneColumn",
+     [](Frame& f) {
+         const At at = pixelOf(0.1, 0.5);
+         set(f, at.column, at.row, false);
+         set(f, at.column + 1, at.row, true);
+     },
+     false},
+    {"OneStrayPixel",
+     [](Frame& f) {
+         const At at = pixelOf(0.9, 0.2); // in empty space right of the triangle fan
+         set(f, at.column, at.row, true);
+     },
+     false},
+};
+
+class PictureChange : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST(ExpectedPicture, AcceptsTheDiamondExitOutcome)
+{
+    EXPECT_EQ(misses(allowedFrame()), 0U);
+}
+
+TEST_P(PictureChange, IsAcceptedExactlyWhenGLAllowsIt)
+{
+    Frame frame = allowedFrame();
+    const Frame before = frame;
+    GetParam().change(frame);
+    ASSERT_NE(frame, before) << "the change changed nothing";
+    if (GetParam().allowed) {
+        EXPECT_EQ(misses(frame), 0U) << "an allowed outcome is rejected";
+    } else {
+        EXPECT_GT(misses(frame), 0U) << "a fault is accepted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ExpectedPicture, PictureChange, ::testing::ValuesIn(changeCases),
+                         [](const ::testing::TestParamInfo<ChangeCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace
