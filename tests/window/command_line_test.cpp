@@ -12,24 +12,13 @@ namespace {
 
 using window_tests::DemoSession;
 
-// Ends the run with q and expects status 0 and nothing on either stream.
-void quitQuietly(DemoSession& session)
-{
-    ASSERT_NO_FATAL_FAILURE(session.press(window_tests::q));
-    const auto result = session.ended();
-    ASSERT_TRUE(result) << "still running after q";
-    EXPECT_TRUE(result->exited && result->status == 0) << harness::describe(*result);
-    EXPECT_EQ(session.demo.standardOutput(), "");
-    EXPECT_EQ(session.demo.standardError(), "");
-}
-
 TEST(CommandLine, IgnoresAnUnknownArgumentWithoutAMessage)
 {
     harness::DemoOptions options;
     options.arguments = {"-geometry", "+0+0", "--no-such-option", "stray-word"};
     DemoSession session(options);
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
-    quitQuietly(session);
+    session.quitQuietly();
 }
 
 // The program asks for 600 x 600 after the toolkit has read the command line, so a size given
@@ -45,7 +34,7 @@ TEST(CommandLine, KeepsThePositionGivenWithGeometryButNotTheSize)
     EXPECT_EQ(geometry.y, 30);
     EXPECT_EQ(geometry.width, 600);
     EXPECT_EQ(geometry.height, 600);
-    quitQuietly(session);
+    session.quitQuietly();
 }
 
 // A display number that no X server here listens on.

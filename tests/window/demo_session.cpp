@@ -55,4 +55,14 @@ std::optional<harness::ExitResult> DemoSession::ended()
     return demo.waitForExit(harness::defaultTimeout);
 }
 
+void DemoSession::quitQuietly()
+{
+    ASSERT_NO_FATAL_FAILURE(press(q));
+    const auto result = ended();
+    ASSERT_TRUE(result) << "still running after q";
+    EXPECT_TRUE(result->exited && result->status == 0) << harness::describe(*result);
+    EXPECT_EQ(demo.standardOutput(), "");
+    EXPECT_EQ(demo.standardError(), "");
+}
+
 } // namespace window_tests

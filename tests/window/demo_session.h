@@ -86,6 +86,8 @@ public:
 
     // How the program ended, once it has (waiting for it); nullopt if it is still running.
     std::optional<harness::ExitResult> ended();
+    // Ends the run with q and expects status 0 and nothing on either stream.
+    void quitQuietly();
 
     ::testing::ScopedTrace server{__FILE__, __LINE__,
                                   "display server: " + harness::XServer::shared().description()};

@@ -80,12 +80,7 @@ TEST(SamePicture, AsTheBuiltProgramAtStartAndAfterEveryKey)
     }
     // The script ends where it began: the very first picture again.
     EXPECT_TRUE(harness::checkSameFrame(session.grab(), reference[0], "back-at-start"));
-    ASSERT_NO_FATAL_FAILURE(session.press(window_tests::q));
-    const auto result = session.ended();
-    ASSERT_TRUE(result) << "still running after q";
-    EXPECT_TRUE(result->exited && result->status == 0) << harness::describe(*result);
-    EXPECT_EQ(session.demo.standardOutput(), "");
-    EXPECT_EQ(session.demo.standardError(), "");
+    session.quitQuietly();
 }
 
 } // namespace
