@@ -90,6 +90,9 @@ WestonServer::WestonServer() : runtimeDirectory_(temporaryDirectory())
         const int input = open("/dev/null", O_RDONLY);
         // weston's and Xwayland's own messages: Xwayland reports a crash there.
         const int output = open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (input < 0 || output < 0) {
+            _exit(127);
+        }
         dup2(input, STDIN_FILENO);
         dup2(output, STDOUT_FILENO);
         dup2(output, STDERR_FILENO);
