@@ -43,7 +43,8 @@ package:
 lint:
 	script/lint
 
-# The whole suite built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite built with clang under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# softpipe runs left out: see docs/packaging.md).
 asan:
 	script/bootstrap asan
 	cmake --preset asan
