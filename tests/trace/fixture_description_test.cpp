@@ -110,6 +110,48 @@ constexpr const char* fixFixtureOrDescription =
     "tests/trace/expected_frame.calls and harness/gallery_description.cpp are both typed from "
     "the numbers the program must draw: correct the one that is wrong";
 
+// How the element the fixture draws differs from the one the description holds; empty when
+// they are the same.
+std::vector<std::string> differences(const DrawnElement& seen, const DrawnElement& wanted)
+{
+    std::vector<std::string> found;
+    if (!seen.problem.empty()) {
+        found.push_back(seen.problem);
+    }
+    if (seen.mode != wanted.mode) {
+        found.push_back("the mode is " + seen.mode + " in the fixture, " + wanted.mode +
+                        " in the description");
+    }
+    if (seen.lineWidth != wanted.lineWidth) {
+        found.push_back("the line width is " + std::to_string(seen.lineWidth) +
+                        " in the fixture, " + std::to_string(wanted.lineWidth) +
+                        " in the description");
+    }
+    if (seen.stipple != wanted.stipple || seen.stippleFactor != 1) {
+        std::ostringstream text;
+        text << std::hex << std::showbase << "the stipple is " << seen.stipple << " at factor "
+             << std::dec << seen.stippleFactor << " in the fixture, " << std::hex << wanted.stipple
+             << " at factor 1 in the description (" << expected::solid << " is solid)";
+        found.push_back(text.str());
+    }
+    if (seen.vertices.size() != wanted.vertices.size()) {
+        found.push_back(std::to_string(seen.vertices.size()) + " vertices in the fixture, " +
+                        std::to_string(wanted.vertices.size()) + " in the description");
+        return found;
+    }
+    for (std::size_t v = 0; v < wanted.vertices.size(); ++v) {
+        if (seen.vertices[v].x != wanted.vertices[v].x ||
+            seen.vertices[v].y != wanted.vertices[v].y) {
+            found.push_back("vertex " + std::to_string(v + 1) + " is " +
+                            vertexText(seen.vertices[v]) + " in the fixture, " +
+                            vertexText(wanted.vertices[v]) + " in the description");
+        }
+    }
+    return found;
+}
+
+// Element by element in drawing order, up to the first that differs: after an element added to
+// one side alone, every later pair would differ too, and the first says where.
 TEST(ExpectedFrame, DrawsTheElementsOfTheGalleryDescriptionInOrder)
 {
     std::vector<std::string> names;
@@ -117,36 +159,27 @@ TEST(ExpectedFrame, DrawsTheElementsOfTheGalleryDescriptionInOrder)
     const std::vector<DrawnElement> listed = elementsOf(trace::expectedFrame());
     for (std::size_t i = 0; i < described.size() || i < listed.size(); ++i) {
         if (i >= listed.size()) {
-            ADD_FAILURE() << "the " << names[i] << " (" << described[i].mode
-                          << ") is in the description but has no glBegin in the fixture; "
-                          << fixFixtureOrDescription;
-            continue;
+            FAIL() << "the " << names[i] << " (" << described[i].mode
+                   << ") is in the description, but the fixture has no glBegin for it; "
+                   << fixFixtureOrDescription;
         }
-        const DrawnElement& seen = listed[i];
-        const std::string where =
-            "the fixture's glBegin(" + seen.mode + ") at line " + std::to_string(seen.line);
+        const std::string where = "the fixture's glBegin(" + listed[i].mode + ") at line " +
+                                  std::to_string(listed[i].line);
         if (i >= described.size()) {
-            ADD_FAILURE() << where << " draws an element that the description does not hold; "
-                          << fixFixtureOrDescription;
-            continue;
+            FAIL() << where << " draws an element after the last of the description; "
+                   << fixFixtureOrDescription;
         }
-        const DrawnElement& wanted = described[i];
-        const std::string which = "the " + names[i] + ", " + where;
-        EXPECT_EQ(seen.problem, "") << which;
-        EXPECT_EQ(seen.mode, wanted.mode) << which << "; " << fixFixtureOrDescription;
-        EXPECT_EQ(seen.lineWidth, wanted.lineWidth)
-            << which << ": line width; " << fixFixtureOrDescription;
-        EXPECT_EQ(seen.stipple, wanted.stipple) << which << ": stipple pattern (" << expected::solid
-                                                << " is solid); " << fixFixtureOrDescription;
-        EXPECT_EQ(seen.stippleFactor, 1) << which << ": the description's patterns are at factor 1";
-        ASSERT_EQ(seen.vertices.size(), wanted.vertices.size())
-            << which << ": vertex count; " << fixFixtureOrDescription;
-        for (std::size_t v = 0; v < wanted.vertices.size(); ++v) {
-            EXPECT_TRUE(seen.vertices[v].x == wanted.vertices[v].x &&
-                        seen.vertices[v].y == wanted.vertices[v].y)
-                << which << ": vertex " << v + 1 << " is " << vertexText(seen.vertices[v])
-                << " in the fixture, " << vertexText(wanted.vertices[v]) << " in the description; "
-                << fixFixtureOrDescription;
+        const std::vector<std::string> found = differences(listed[i], described[i]);
+        if (!found.empty()) {
+            std::string list;
+            for (const std::string& difference : found) {
+                list += "\n  " + difference;
+            }
+            FAIL() << "element " << i + 1 << " of the frame, the " << names[i]
+                   << " in the description, is not what " << where << " draws:" << list
+                   << "\n(an element added, left out or moved in one of the two makes this the "
+                      "first that differs); "
+                   << fixFixtureOrDescription;
         }
     }
 }
