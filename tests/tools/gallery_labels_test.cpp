@@ -272,7 +272,7 @@ protected:
     }
 
     // What the screenshot shows at (column, row), in words: "white", "black, nothing drawn", or
-    // "#RRGGBB, a colour the program never draws".
+    // "#RRGGBB, a colour other than the drawing's white".
     static std::string seenThere(int column, int row)
     {
         const std::uint32_t colour = pixelAt(*shot, column, row);
@@ -282,7 +282,7 @@ protected:
         if (colour == harness::black) {
             return "black, nothing drawn";
         }
-        return harness::colourName(colour) + ", a colour the program never draws";
+        return harness::colourName(colour) + ", a colour other than the drawing's white";
     }
 
     // The screenshot's pixels around (column, row), top row first: '#' white, '.' black, '?'
@@ -349,9 +349,10 @@ TEST_F(GalleryPicture, ShowsTheWholeScreenshotEnlarged)
                     const int x = canvas.left + canvas.scale * column + dx;
                     const int y = canvas.top + canvas.scale * row + dy;
                     if (white && pixelAt(*labelled, x, y) != harness::white && covered++ < 5) {
-                        ADD_FAILURE()
-                            << "screenshot pixel (" << column << ", " << row
-                            << ") is white, picture pixel (" << x << ", " << y << ") is not";
+                        ADD_FAILURE() << "screenshot pixel (" << column << ", " << row
+                                      << ") is white, picture pixel (" << x << ", " << y << ") is "
+                                      << harness::colourName(pixelAt(*labelled, x, y))
+                                      << " (image coordinates)";
                     }
                 }
             }
