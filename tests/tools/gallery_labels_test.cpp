@@ -408,8 +408,8 @@ TEST_F(GalleryPicture, PointsEveryModeLabelAtAWhitePixelOfItsElement)
             << labelsSource << " is off the element";
         EXPECT_TRUE(whiteNear(label.column, label.row, 1))
             << "\"" << label.text << "\" points at pixel (" << label.column << ", " << label.row
-            << ") in image coordinates, which the screenshot shows "
-            << seenThere(label.column, label.row) << "\n"
+            << ") in image coordinates, with no white pixel within 1 of it; the screenshot shows "
+            << seenThere(label.column, label.row) << " there\n"
             << neighbourhood(label.column, label.row);
     }
 }
@@ -447,7 +447,8 @@ TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
             EXPECT_EQ(number->row, row) << which;
             EXPECT_TRUE(whiteNear(column, row, 2))
                 << which << ", in pixel (" << column << ", " << row
-                << ") in image coordinates, is not drawn: the screenshot shows "
+                << ") in image coordinates, has no white pixel within 2 of it; the screenshot "
+                   "shows "
                 << seenThere(column, row) << " there\n"
                 << neighbourhood(column, row);
             // ...and stands right beside it in the picture.
