@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <sstream>
+#include <string>
 
 namespace harness {
 
@@ -13,6 +14,51 @@ namespace {
 constexpr int reportedMisses = 3;
 // The neighbourhood pictures span this many pixels on each side of a miss.
 constexpr int pictureRadius = 5;
+
+// How long the window must show one and the same wrong picture before a check gives up on it.
+// The program redraws all the time, so a picture that has stayed the same this long is the one
+// it draws, and waiting longer would only show it again. A window with nothing drawn in it yet
+// is waited for up to the whole timeout instead: that guards against a program slow to start.
+constexpr std::chrono::milliseconds settlingTime{1500};
+
+// Polls the window until a frame satisfies the condition (true), or until the window has shown
+// the same drawn frame for settlingTime, or the timeout has passed (false). The last frame seen
+// is kept in lastSeen, and settled says whether the wait ended because the picture had settled.
+bool waitUntilMatchedOrSettled(XConnection& x, Window window,
+                               const std::function<bool(const Frame&)>& wanted,
+                               std::chrono::milliseconds timeout, Frame& lastSeen, bool& settled)
+{
+    using Clock = std::chrono::steady_clock;
+    Frame unchanged; // the frame seen at every poll since unchangedSince, already found wrong
+    Clock::time_point unchangedSince{};
+    settled = false;
+    const auto matchedOrSettled = [&](const Frame& frame) {
+        if (!unchanged.pixels.empty() && frame == unchanged) {
+            const bool drawn = frame.whiteCount() > 0;
+            settled = drawn && Clock::now() - unchangedSince >= settlingTime;
+            return settled;
+        }
+        if (wanted(frame)) {
+            return true;
+        }
+        unchanged = frame;
+        unchangedSince = Clock::now();
+        return false;
+    };
+    return x.waitForFrame(window, matchedOrSettled, timeout, &lastSeen) && !settled;
+}
+
+// A failed check's report, saying first why the check stopped looking when the picture had
+// settled (otherwise the timeout ended it).
+::testing::AssertionResult whyItStopped(const ::testing::AssertionResult& report, bool settled)
+{
+    if (!settled || report) {
+        return report;
+    }
+    return ::testing::AssertionFailure()
+           << "the window showed the same picture for " << settlingTime.count() << " ms: "
+           << report.message();
+}
 
 char mark(std::uint32_t colour)
 {
@@ -119,16 +165,8 @@ bool matchesAll(const Frame& frame, const std::vector<Probe>& probes)
                                          const std::vector<Probe>& probes, const std::string& label,
                                          std::chrono::milliseconds timeout)
 {
-    Frame lastSeen;
-    if (x.waitForFrame(
-            window, [&](const Frame& frame) { return matchesAll(frame, probes); }, timeout,
-            &lastSeen)) {
-        return ::testing::AssertionSuccess();
-    }
-    if (lastSeen.pixels.empty()) {
-        return ::testing::AssertionFailure() << "the window could not be read (" << label << ")";
-    }
-    return checkProbes(lastSeen, probes, label);
+    return waitForProbes(
+        x, window, [&](const Frame&) { return probes; }, label, timeout);
 }
 
 ::testing::AssertionResult
@@ -137,15 +175,16 @@ waitForProbes(XConnection& x, Window window,
               const std::string& label, std::chrono::milliseconds timeout)
 {
     Frame lastSeen;
-    if (x.waitForFrame(
-            window, [&](const Frame& frame) { return matchesAll(frame, probesFor(frame)); },
-            timeout, &lastSeen)) {
+    bool settled = false;
+    if (waitUntilMatchedOrSettled(
+            x, window, [&](const Frame& frame) { return matchesAll(frame, probesFor(frame)); },
+            timeout, lastSeen, settled)) {
         return ::testing::AssertionSuccess();
     }
     if (lastSeen.pixels.empty()) {
         return ::testing::AssertionFailure() << "the window could not be read (" << label << ")";
     }
-    return checkProbes(lastSeen, probesFor(lastSeen), label);
+    return whyItStopped(checkProbes(lastSeen, probesFor(lastSeen), label), settled);
 }
 
 ::testing::AssertionResult checkSameFrame(const Frame& seen, const Frame& expected,
@@ -193,14 +232,16 @@ waitForProbes(XConnection& x, Window window,
                                             std::chrono::milliseconds timeout)
 {
     Frame lastSeen;
-    if (x.waitForFrame(
-            window, [&](const Frame& frame) { return frame == expected; }, timeout, &lastSeen)) {
+    bool settled = false;
+    if (waitUntilMatchedOrSettled(
+            x, window, [&](const Frame& frame) { return frame == expected; }, timeout, lastSeen,
+            settled)) {
         return ::testing::AssertionSuccess();
     }
     if (lastSeen.pixels.empty()) {
         return ::testing::AssertionFailure() << "the window could not be read (" << label << ")";
     }
-    return checkSameFrame(lastSeen, expected, label);
+    return whyItStopped(checkSameFrame(lastSeen, expected, label), settled);
 }
 
 } // namespace harness

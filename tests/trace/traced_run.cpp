@@ -2,6 +2,7 @@
 #include "traced_run.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include <X11/keysym.h>
@@ -101,8 +102,8 @@ TracedRun traceRun(const KeyScript& script)
     if (!run.failure.empty()) {
         return run;
     }
-    const std::string listing = dumpTrace(file.path(), run.failure);
-    run.calls = parseListing(listing);
+    run.listing = dumpTrace(file.path(), run.failure);
+    run.calls = parseListing(run.listing);
     if (run.failure.empty() && run.calls.empty()) {
         run.failure = "the trace holds no call";
         // apitrace writes the end of its trace as the program's libraries are unloaded; a
@@ -113,6 +114,16 @@ TracedRun traceRun(const KeyScript& script)
         }
     }
     return run;
+}
+
+std::string keepDump(const TracedRun& run)
+{
+    // The test's artifact name, with the listing's extension instead of a frame's.
+    std::string path = harness::artifactPath("calls");
+    path.replace(path.rfind(".png"), std::string::npos, ".txt");
+    std::ofstream file(path);
+    file << run.listing;
+    return file ? "call dump saved to " + path : "could not save the call dump to " + path;
 }
 
 } // namespace trace

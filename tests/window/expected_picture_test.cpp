@@ -3,6 +3,7 @@
 // outcome and then changed a little, each change either one more allowed outcome or a fault.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -230,6 +231,12 @@ const ChangeCase changeCases[] = {
      },
      false},
 };
+
+// How a failure's message names the case (GetParam() = ...), rather than as the struct's bytes.
+void PrintTo(const ChangeCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class PictureChange : public ::testing::TestWithParam<ChangeCase> {};
 

@@ -2,6 +2,7 @@
 // samples with their on/off rhythm read pixel by pixel from the right-hand end of each line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ const StippleCase stippleCases[] = {
     {"DashedWidth5", 0.6f, 5, "########........"},
     {"DashDotDashWidth5", 0.5f, 5, "###...#...###..."},
 };
+
+// How a failure's message names the case (GetParam() = ...), rather than as the struct's bytes.
+void PrintTo(const StippleCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class StippleRhythm : public ::testing::TestWithParam<StippleCase> {};
 
