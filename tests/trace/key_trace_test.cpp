@@ -103,23 +103,6 @@ struct Offset {
     double y;
 };
 
-// The translation of every frame, in order; fails the test at the first frame that is not the
-// expected frame.
-std::vector<Offset> frameOffsets(const std::vector<std::vector<trace::Call>>& frames)
-{
-    std::vector<Offset> offsets;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const auto comparison = trace::compareFrame(trace::expectedFrame(), frames[i]);
-        if (comparison.mismatch) {
-            ADD_FAILURE() << trace::describe(*comparison.mismatch, i + 1) << "\n"
-                          << trace::keepDump(keyRun());
-            break;
-        }
-        offsets.push_back({comparison.values.at("offsetX"), comparison.values.at("offsetY")});
-    }
-    return offsets;
-}
-
 // The translation of every frame, read from its glTranslatef alone, so that a change elsewhere
 // in the frame (which the test above reports) does not hide what the keys did; nullopt, and a
 // failure, at the first frame with no glTranslatef.
@@ -183,7 +166,11 @@ TEST_F(KeyTrace, EveryFrameIsTheExpectedCallSequenceWhileKeysArePressed)
 {
     const auto frames = trace::splitFrames(keyRun().calls).frames;
     ASSERT_FALSE(frames.empty()) << "no frame (glClear ... glFlush) in the trace";
-    EXPECT_EQ(frameOffsets(frames).size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto comparison = trace::compareFrame(trace::expectedFrame(), frames[i]);
+        ASSERT_FALSE(comparison.mismatch)
+            << trace::describe(*comparison.mismatch, i + 1) << "\n" << trace::keepDump(keyRun());
+    }
 }
 
 TEST_F(KeyTrace, TranslationIsTheSingleStepSumOfTheArrowsPressedAndOtherKeysChangeNothing)
