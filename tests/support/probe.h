@@ -1,37 +1,27 @@
-// Pixel probes: the colour a test expects at given pixels of a frame, and checks that report
-// each miss with the element, the pixel, the colours and a picture, and save the frame as a PNG.
+// The tests' pixel checks: the harness's probes (harness/pixel_probe.h) as GoogleTest results,
+// each miss reported with the element, the pixel, the colours and a picture, and the frame saved
+// as a PNG named after the running test.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+// GoogleTest before Xlib: Xlib's macros None and Bool would break GoogleTest's headers.
 #include <gtest/gtest.h>
 
 #include "frame.h"
+#include "pixel_probe.h"
 #include "x_window.h"
 
 namespace harness {
 
-// One expectation: this pixel shows this colour, because of this element of the picture.
-struct Probe {
-    std::string element; // what puts the colour there, e.g. "line loop" or "background"
-    int column = 0;
-    int row = 0; // window row, 0 at the bottom, as in Frame::at
-    std::uint32_t expected = black;
-};
+// Where a frame of the running test goes: artifactPath of the test's name and the label.
+std::string testArtifactPath(const std::string& label);
 
-// "white", "black" or the colour in hex.
-std::string colourName(std::uint32_t colour);
-
-// Whether every probe sees its colour: cheap enough to poll with.
-bool matchesAll(const Frame& frame, const std::vector<Probe>& probes);
-
-// Success when every probe sees its colour. Otherwise the message counts the misses and shows
-// the first few: element, pixel, expected and seen colour, and the neighbourhood as seen and as
-// expected; the frame is written to artifactPath(label) and the message gives the path.
+// Success when every probe sees its colour. Otherwise the message is describeMisses's; the
+// frame is written to testArtifactPath(label) and the message gives the path.
 ::testing::AssertionResult checkProbes(const Frame& frame, const std::vector<Probe>& probes,
                                        const std::string& label);
 
@@ -49,13 +39,13 @@ waitForProbes(XConnection& x, Window window,
               const std::function<std::vector<Probe>(const Frame&)>& probesFor,
               const std::string& label, std::chrono::milliseconds timeout = defaultTimeout);
 
-// Success when the two frames are the same pixel for pixel. Otherwise the message gives the
-// number of differing pixels and the first one with both neighbourhoods, and both frames are
-// written as PNGs (labels label-seen and label-expected).
+// Success when the two frames are the same pixel for pixel. Otherwise the message is
+// describeDifference's, and both frames are written as PNGs (labels label-seen and
+// label-expected).
 ::testing::AssertionResult checkSameFrame(const Frame& seen, const Frame& expected,
                                           const std::string& label);
 
-// Writes the frame to artifactPath(label) and says where: "frame saved to PATH", for the
+// Writes the frame to testArtifactPath(label) and says where: "frame saved to PATH", for the
 // message of a failed check.
 std::string saveForInspection(const Frame& frame, const std::string& label);
 

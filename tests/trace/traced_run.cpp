@@ -1,4 +1,6 @@
 // Tracing the program with apitrace while a script drives it, and reading the trace back.
+// probe.h (GoogleTest) before the X headers, whose macros (None, Bool) would break it.
+#include "probe.h"
 #include "traced_run.h"
 
 #include <cstdlib>
@@ -119,7 +121,7 @@ TracedRun traceRun(const KeyScript& script)
 std::string keepDump(const TracedRun& run)
 {
     // The test's artifact name, with the listing's extension instead of a frame's.
-    std::string path = harness::artifactPath("calls");
+    std::string path = harness::testArtifactPath("calls");
     path.replace(path.rfind(".png"), std::string::npos, ".txt");
     std::ofstream file(path);
     file << run.listing;

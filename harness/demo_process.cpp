@@ -8,12 +8,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "problems.h"
 #include "tied_fork.h"
 
 namespace harness {
@@ -69,9 +68,8 @@ DemoProcess::~DemoProcess()
     // A program that ended by itself while the test was looking elsewhere (a crash after the
     // last check, a sanitizer's report) fails the test, even if every check it made passed.
     if (pid_ > 0 && !endNoticed_ && reap(std::chrono::milliseconds{0})) {
-        ADD_FAILURE() << "the program ended by itself during the test, with " << describe(*result_)
-                      << "; its standard error:\n"
-                      << standardError();
+        reportProblem("the program ended by itself during the test, with " + describe(*result_) +
+                      "; its standard error:\n" + standardError());
     }
     kill();
     if (!outputDirectory_.empty()) {

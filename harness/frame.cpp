@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
 
@@ -73,9 +72,6 @@ std::string artifactPath(const std::string& label)
     const std::string directory = TAVRILON_ARTIFACT_DIR;
     mkdir(directory.c_str(), 0755);
     std::string name = label;
-    if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
-        name = std::string(test->test_suite_name()) + "." + test->name() + "-" + label;
-    }
     // The same test runs under more than one Mesa driver, and under Xvfb and under weston,
     // maybe at the same time: each run keeps its own frames.
     if (const char* driver = std::getenv("GALLIUM_DRIVER"); driver != nullptr && *driver != '\0') {

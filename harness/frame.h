@@ -43,9 +43,10 @@ struct Frame {
 // Writes the frame as an 8-bit RGB PNG; false if the file cannot be written.
 bool writePng(const Frame& frame, const std::string& path);
 
-// Where a test's captured frames go, so that a person can look at them: the directory that
-// the build names, created when needed. The name is made from the running test's name and
-// the label given, after the Mesa driver's name when GALLIUM_DRIVER names one.
+// Where captured frames go, so that a person can look at them: the directory that the build
+// names, created when needed. The file is named by the label, after the Mesa driver's name when
+// GALLIUM_DRIVER names one and after "weston." under weston. The tests put the running test's
+// name in the label (tests/support/probe.h).
 std::string artifactPath(const std::string& label);
 
 } // namespace harness

@@ -14,6 +14,7 @@
 
 #include "demo_process.h"
 #include "expected_picture.h"
+#include "probe.h"
 #include "x_server.h"
 #include "x_window.h"
 

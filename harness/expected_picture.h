@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "probe.h"
+#include "pixel_probe.h"
 
 namespace expected {
 

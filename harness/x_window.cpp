@@ -1,8 +1,4 @@
 // Xlib and XTest calls behind XConnection.
-// GoogleTest before Xlib, which comes with this file's own header: Xlib's macros None and Bool
-// would break GoogleTest's headers.
-#include <gtest/gtest.h>
-
 #include "x_window.h"
 
 #include <algorithm>
@@ -16,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "problems.h"
 #include "x_server.h"
 
 namespace harness {
@@ -96,10 +93,11 @@ XConnection::XConnection()
 XConnection::~XConnection()
 {
     XCloseDisplay(display_);
-    // A server that failed during the test fails it, even if every check passed.
+    // A server that failed while the connection was open is a problem, even if every check
+    // passed.
     const std::string failure = XServer::shared().failure();
     if (!failure.empty()) {
-        ADD_FAILURE() << XServer::shared().description() << " failed: " << failure;
+        reportProblem(XServer::shared().description() + " failed: " + failure);
     }
 }
 
@@ -296,9 +294,9 @@ void XConnection::directKeysTo(Window window)
         // to None), after which XTest's keys go nowhere. They go to the window under the
         // pointer instead, so the pointer is brought there.
         if (!movePointerInto(window)) {
-            ADD_FAILURE() << "the pointer could not be moved over the window, so the keys go "
-                             "nowhere, on "
-                          << XServer::shared().description();
+            reportProblem("the pointer could not be moved over the window, so the keys go "
+                          "nowhere, on " +
+                          XServer::shared().description());
         }
     } else {
         // With no window manager nothing gives the window the focus, and XTest's events go to

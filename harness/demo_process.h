@@ -49,8 +49,8 @@ public:
     std::optional<ExitResult> waitForExit(std::chrono::milliseconds timeout);
 
     // Ends a child that is still running with SIGKILL and reaps it. The destructor does this
-    // too, and first fails the running test if the child ended by itself without the test
-    // having seen it end (through running(), waitForExit() or an earlier kill()).
+    // too, and first reports a problem (harness/problems.h) if the child ended by itself without
+    // its driver having seen it end (through running(), waitForExit() or an earlier kill()).
     void kill();
 
     // What the child has written so far.
