@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "picture_difference.h"
+
 namespace harness {
 
 namespace {
@@ -76,7 +78,16 @@ std::string saveForInspection(const Frame& frame, const std::string& label)
     if (misses.empty()) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << misses << "  " << saveForInspection(frame, label);
+    // The elements that differ first, then the first misses pixel by pixel, then the pictures.
+    const PictureDifference difference = comparePicture(frame, probes);
+    return ::testing::AssertionFailure()
+           << "the elements that differ, with boxes in image coordinates (x from the left, y "
+              "from the top):\n"
+           << describeElements(difference, "  ") << misses << "  "
+           << saveForInspection(frame, label + "-seen") << "\n  "
+           << saveForInspection(difference.expected, label + "-expected") << "\n  "
+           << saveForInspection(differencePicture(frame, difference), label + "-difference")
+           << " (" << differenceLegend() << ")";
 }
 
 ::testing::AssertionResult waitForProbes(XConnection& x, Window window,

@@ -1,0 +1,344 @@
+// Draws the program's picture in a private X server and sets it beside the gallery as it should
+// be: which elements differ (named, with their wrong pixels counted and boxed in image
+// coordinates), the first GL call that departs from the gallery's call sequence, and every GL
+// error the frame raises, each with the line of the source it comes from. It writes one PNG of
+// three panels: expected, drawn and the difference, wrong pixels marked by kind.
+//   gallery_compare PROGRAM DIFFERENCE.png
+// PROGRAM is a tavrilon built with debug information, so that the trace can name source lines.
+// Status 0 when the picture and the calls are the gallery's and no GL error is raised, 1 when
+// something differs, 2 when the program could not be looked at.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include "call_listing.h"
+#include "demo_process.h"
+#include "expected_frame.h"
+#include "expected_picture.h"
+#include "picture_difference.h"
+#include "x_server.h"
+#include "x_window.h"
+
+namespace {
+
+// The program draws all the time: a picture unchanged this long is the one it draws.
+constexpr std::chrono::milliseconds settleTime{300};
+// How long a step may take before the command gives up on a program that shows nothing.
+constexpr std::chrono::milliseconds patience{10000};
+// How many distinct GL errors are spelled out; the rest are counted.
+constexpr std::size_t reportedErrors = 5;
+
+// One traced call with where it was made: its number in the trace and the source line that made
+// it, as apitrace's backtrace names it ("scene/gallery.cpp line 27"), or empty.
+struct Origin {
+    long number = -1;
+    std::string source;
+};
+
+// A trace read back: the calls (their line numbers count in `origins`), and where each came from.
+struct ReadTrace {
+    std::vector<trace::Call> calls;
+    std::vector<Origin> origins; // index: the call's line - 1
+};
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory()
+    {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(temporary != nullptr ? temporary : "/tmp") + "/tavrilon-compare-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed for " + pattern);
+        }
+        path_ = pattern;
+    }
+    ~TemporaryDirectory()
+    {
+        unlink(trace().c_str());
+        rmdir(path_.c_str());
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    std::string trace() const { return path_ + "/tavrilon.trace"; }
+
+private:
+    std::string path_;
+};
+
+// Runs a helper to its end and returns what it printed on standard output and error.
+std::string runHelper(const std::string& program, const std::vector<std::string>& arguments)
+{
+    harness::DemoOptions options;
+    options.arguments = arguments;
+    harness::DemoProcess helper(program, options);
+    const auto ended = helper.waitForExit(patience);
+    if (!ended) {
+        helper.kill();
+        throw std::runtime_error(program + " did not finish");
+    }
+    return helper.standardOutput() + helper.standardError();
+}
+
+// "scene/gallery.cpp line 27" from a backtrace line ".../tavrilon: drawLetterE()+0x4f:
+// /src/scene/gallery.cpp:27", when it names a file of the program's own source tree.
+std::optional<std::string> sourceLine(const std::string& frame, const std::string& sourceDir)
+{
+    const auto at = frame.find(sourceDir + "/");
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string place = frame.substr(at + sourceDir.size() + 1);
+    const auto colon = place.rfind(':');
+    if (colon == std::string::npos) {
+        return place;
+    }
+    return place.substr(0, colon) + " line " + place.substr(colon + 1);
+}
+
+// Reads `apitrace dump --call-nos=yes` with backtraces: each call line starts with its number,
+// and may be followed by "Backtrace:" and one line per stack frame, innermost first.
+ReadTrace readDump(const std::string& dump, const std::string& sourceDir)
+{
+    static const std::regex numbered(R"(^(\d+) (.*)$)");
+    ReadTrace read;
+    std::string listing;
+    std::istringstream lines(dump);
+    std::string line;
+    bool sourceFound = true;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, numbered)) {
+            listing += match[2].str() + "\n";
+            read.origins.push_back({std::stol(match[1].str()), {}});
+            sourceFound = false;
+        } else if (!sourceFound && !read.origins.empty()) {
+            if (const auto source = sourceLine(line, sourceDir)) {
+                read.origins.back().source = *source;
+                sourceFound = true;
+            }
+        }
+    }
+    read.calls = trace::parseListing(listing);
+    return read;
+}
+
+const Origin* originOf(const ReadTrace& read, const trace::Call& call)
+{
+    return call.line >= 1 && call.line <= read.origins.size() ? &read.origins[call.line - 1]
+                                                              : nullptr;
+}
+
+std::string fromSource(const Origin* origin)
+{
+    return origin != nullptr && !origin->source.empty() ? " from " + origin->source
+                                                        : " (its source line is not known)";
+}
+
+// A GL error that glretrace saw while replaying the trace.
+struct GlError {
+    long call = -1;     // the number of the call that raised it
+    std::string error;  // e.g. GL_INVALID_OPERATION
+    std::string where;  // the call and its source line, for the report
+};
+
+// The errors of a replay, as glretrace prints them: "28: message: major api error 1:
+// GL_INVALID_OPERATION in glBegin" where the driver names the call that raised it (KHR_debug),
+// "30: warning: glGetError(glEnd) = GL_INVALID_OPERATION" where it is only found afterwards.
+std::vector<GlError> replayErrors(const std::string& replay)
+{
+    static const std::regex message(R"(^(\d+): message: .*\b(GL_[A-Z_]+)\b.*$)");
+    static const std::regex afterwards(R"(^(\d+): warning: glGetError\(\w+\) = (GL_[A-Z_]+).*$)");
+    std::vector<GlError> raised;
+    std::vector<GlError> found;
+    std::istringstream lines(replay);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, message)) {
+            raised.push_back({std::stol(match[1].str()), match[2].str(), {}});
+        } else if (std::regex_match(line, match, afterwards)) {
+            found.push_back({std::stol(match[1].str()), match[2].str(), {}});
+        }
+    }
+    return raised.empty() ? found : raised;
+}
+
+// The window's picture once it has settled: the first frame that is the gallery, or the one the
+// program has kept drawing for settleTime.
+std::optional<harness::Frame> settledPicture(harness::XConnection& x, Window window,
+                                             const expected::Picture& picture)
+{
+    using Clock = std::chrono::steady_clock;
+    std::optional<harness::Frame> last;
+    Clock::time_point since{};
+    const auto settled = [&](const harness::Frame& frame) {
+        if (frame.whiteCount() == 0) {
+            return false; // nothing drawn yet
+        }
+        if (last && frame == *last) {
+            return Clock::now() - since >= settleTime;
+        }
+        last = frame;
+        since = Clock::now();
+        return harness::matchesAll(frame, picture.everyPixel(frame));
+    };
+    return x.waitForFrame(window, settled, patience);
+}
+
+int compare(const std::string& program, const std::string& picturePath)
+{
+    // The program's own source tree, which the backtraces name.
+    const std::string sourceDir = TAVRILON_SOURCE_DIR;
+    harness::XServer::shared(); // a private X server; DISPLAY names it from here on
+    harness::XConnection x;
+    TemporaryDirectory directory;
+
+    // Every GL call is recorded with the stack that made it.
+    setenv("APITRACE_BACKTRACE", "gl*", 1);
+    std::optional<harness::Frame> seen;
+    harness::ExitResult exit;
+    {
+        harness::DemoOptions options;
+        options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", directory.trace()};
+        harness::DemoProcess demo(program, options);
+        const auto window = x.waitForWindow();
+        if (!window) {
+            std::cout << "the program showed no window titled \"" << harness::demoTitle
+                      << "\": " << demo.standardError() << "\n";
+            return 2;
+        }
+        seen = settledPicture(x, *window, expected::Picture());
+        x.pressKey(*window, XK_q);
+        const auto ended = demo.waitForExit(patience);
+        if (!ended) {
+            demo.kill();
+            std::cout << "the program did not end on q\n";
+            return 2;
+        }
+        exit = *ended;
+        if (!seen) {
+            std::cout << "the program drew nothing in " << patience.count() / 1000
+                      << " s: " << demo.standardError() << "\n";
+            return 2;
+        }
+    }
+    unsetenv("APITRACE_BACKTRACE");
+    bool same = true;
+
+    // The picture, against the allowed outcome nearest to it.
+    const expected::Picture picture;
+    const harness::PictureDifference difference =
+        harness::comparePicture(*seen, picture.everyPixel(*seen));
+    const bool written = harness::writePng(harness::differencePicture(*seen, difference), picturePath);
+    if (difference.empty()) {
+        std::cout << "picture: the gallery's (every pixel as GL's rules allow)\n";
+    } else {
+        same = false;
+        std::cout << "picture: " << difference.elements.size()
+                  << (difference.elements.size() == 1 ? " element differs" : " elements differ")
+                  << " (boxes in image coordinates: x from the left, y from the top)\n"
+                  << harness::describeElements(difference, "  ");
+    }
+    std::cout << "  " << (written ? "saved to " : "could not save ") << picturePath << ": "
+              << harness::differenceLegend() << "\n";
+
+    // The calls of the first frame, against the gallery's.
+    const ReadTrace read = readDump(
+        runHelper("apitrace", {"dump", "--call-nos=yes", "--arg-names=no", "--color=never",
+                               directory.trace()}),
+        sourceDir);
+    const trace::Frames frames = trace::splitFrames(read.calls);
+    if (frames.frames.empty()) {
+        same = false;
+        std::cout << "GL calls: no frame (glClear ... glFlush) in the trace\n";
+    } else {
+        const std::vector<trace::Call>& frame = frames.frames.front();
+        const auto comparison = trace::compareFrame(trace::expectedFrame(), frame);
+        if (!comparison.mismatch) {
+            std::cout << "GL calls: the gallery's, call for call\n";
+        } else {
+            same = false;
+            const trace::Mismatch& mismatch = *comparison.mismatch;
+            std::string drawn = mismatch.seen;
+            drawn = drawn.substr(0, drawn.find(" (dump line"));
+            const trace::Call* call =
+                mismatch.position <= frame.size() ? &frame[mismatch.position - 1] : nullptr;
+            std::cout << "GL calls: the first frame departs from tests/trace/expected_frame.calls "
+                         "at its call "
+                      << mismatch.position << ":\n  expected " << mismatch.expected
+                      << "\n  drawn    " << drawn
+                      << (call != nullptr ? fromSource(originOf(read, *call)) : "") << "\n";
+        }
+    }
+
+    // The errors that replaying the trace raises, in the frames up to the end of the first.
+    std::map<long, const trace::Call*> byNumber;
+    for (const trace::Call& call : read.calls) {
+        if (const Origin* origin = originOf(read, call)) {
+            byNumber[origin->number] = &call;
+        }
+    }
+    long lastCall = -1;
+    if (!frames.frames.empty()) {
+        if (const Origin* origin = originOf(read, frames.frames.front().back())) {
+            lastCall = origin->number;
+        }
+    }
+    std::vector<GlError> errors;
+    for (GlError& error : replayErrors(runHelper("glretrace", {"--sb", directory.trace()}))) {
+        if (lastCall >= 0 && error.call > lastCall) {
+            continue;
+        }
+        const auto call = byNumber.find(error.call);
+        error.where = call != byNumber.end()
+                          ? call->second->text + fromSource(originOf(read, *call->second))
+                          : "call " + std::to_string(error.call);
+        errors.push_back(error);
+    }
+    if (errors.empty()) {
+        std::cout << "GL errors: none\n";
+    } else {
+        same = false;
+        std::cout << "GL errors: " << errors.size() << " in the first frame\n";
+        for (std::size_t i = 0; i < errors.size() && i < reportedErrors; ++i) {
+            std::cout << "  " << errors[i].error << " raised by " << errors[i].where << "\n";
+        }
+    }
+
+    if (!exit.exited || exit.status != 0) {
+        same = false;
+        std::cout << "the program ended with " << harness::describe(exit) << " after q\n";
+    }
+    std::cout << (same ? "unchanged: the picture and the GL calls are the gallery's\n"
+                       : "changed: see above\n");
+    return same ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: " << argv[0] << " PROGRAM DIFFERENCE.png\n";
+        return 2;
+    }
+    try {
+        return compare(argv[1], argv[2]);
+    } catch (const std::exception& failure) {
+        std::cerr << argv[0] << ": " << failure.what() << "\n";
+        return 2;
+    }
+}
