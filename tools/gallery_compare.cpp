@@ -78,7 +78,8 @@ private:
     std::string path_;
 };
 
-// Runs a helper to its end and returns what it printed on standard output and error.
+// Runs a helper to its end and returns what it printed on standard output and error; throws
+// if it does not end with status 0.
 std::string runHelper(const std::string& program, const std::vector<std::string>& arguments)
 {
     harness::DemoOptions options;
@@ -89,14 +90,48 @@ std::string runHelper(const std::string& program, const std::vector<std::string>
         helper.kill();
         throw std::runtime_error(program + " did not finish");
     }
+    if (!ended->exited || ended->status != 0) {
+        throw std::runtime_error(program + " ended with " + harness::describe(*ended) + ": " +
+                                 helper.standardError());
+    }
     return helper.standardOutput() + helper.standardError();
+}
+
+// Mesa's driver set to one name while it lives (GALLIUM_DRIVER), and put back as it was after.
+class ScopedDriver {
+public:
+    explicit ScopedDriver(const char* driver)
+    {
+        if (const char* before = std::getenv(variable)) {
+            before_ = before;
+        }
+        setenv(variable, driver, 1);
+    }
+    ~ScopedDriver() { before_ ? setenv(variable, before_->c_str(), 1) : unsetenv(variable); }
+    ScopedDriver(const ScopedDriver&) = delete;
+    ScopedDriver& operator=(const ScopedDriver&) = delete;
+
+private:
+    static constexpr const char* variable = "GALLIUM_DRIVER";
+    std::optional<std::string> before_;
+};
+
+// Replays the trace with glretrace, which reports every GL error. GL errors are raised by Mesa's
+// API layer, before any driver sees the call, so they are the same under every driver; the
+// replay runs under llvmpipe, since glretrace crashes under softpipe in Mesa 22.3 (SIGSEGV at
+// its first call).
+std::string replay(const std::string& tracePath)
+{
+    const ScopedDriver llvmpipe("llvmpipe");
+    return runHelper("glretrace", {"--sb", tracePath});
 }
 
 // "scene/gallery.cpp line 27" from a backtrace line ".../tavrilon: drawLetterE()+0x4f:
 // /src/scene/gallery.cpp:27", when it names a file of the program's own source tree.
 std::optional<std::string> sourceLine(const std::string& frame, const std::string& sourceDir)
 {
-    const auto at = frame.find(sourceDir + "/");
+    // The last mention: the program itself may be built inside the tree.
+    const auto at = frame.rfind(sourceDir + "/");
     if (at == std::string::npos) {
         return std::nullopt;
     }
@@ -298,7 +333,7 @@ int compare(const std::string& program, const std::string& picturePath)
         }
     }
     std::vector<GlError> errors;
-    for (GlError& error : replayErrors(runHelper("glretrace", {"--sb", directory.trace()}))) {
+    for (GlError& error : replayErrors(replay(directory.trace()))) {
         if (lastCall >= 0 && error.call > lastCall) {
             continue;
         }
