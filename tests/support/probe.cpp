@@ -123,9 +123,24 @@ waitForProbes(XConnection& x, Window window,
     if (difference.empty()) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure()
-           << difference << "  " << saveForInspection(seen, label + "-seen") << "\n  "
-           << saveForInspection(expected, label + "-expected");
+    auto failure = ::testing::AssertionFailure();
+    failure << difference << "  " << saveForInspection(seen, label + "-seen") << "\n  "
+            << saveForInspection(expected, label + "-expected");
+    if (seen.width == expected.width && seen.height == expected.height) {
+        // Every pixel of the expected frame as a probe: what it draws counts as "the picture".
+        std::vector<Probe> probes;
+        for (int row = 0; row < expected.height; ++row) {
+            for (int column = 0; column < expected.width; ++column) {
+                const std::uint32_t colour = expected.at(column, row);
+                probes.push_back({colour == black ? "background" : "the picture", column, row,
+                                  colour});
+            }
+        }
+        const PictureDifference marked = comparePicture(seen, probes);
+        failure << "\n  " << saveForInspection(differencePicture(seen, marked), label + "-difference")
+                << " (" << differenceLegend() << ")";
+    }
+    return failure;
 }
 
 ::testing::AssertionResult waitForSameFrame(XConnection& x, Window window, const Frame& expected,
