@@ -48,10 +48,9 @@ bool isMask(const std::string& argument)
 // two sides of a report differ only where the calls do.
 std::string printed(const Call& call)
 {
-    const std::optional<double> pattern =
-        call.name == "glLineStipple" && call.arguments.size() == 2
-            ? parseNumber(call.arguments[1])
-            : std::nullopt;
+    const std::optional<double> pattern = call.name == "glLineStipple" && call.arguments.size() == 2
+                                              ? parseNumber(call.arguments[1])
+                                              : std::nullopt;
     if (!pattern || *pattern < 0 || *pattern > 0xFFFF) {
         return call.text;
     }

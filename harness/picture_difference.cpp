@@ -186,7 +186,7 @@ Frame differencePicture(const Frame& seen, const PictureDifference& difference)
             }
             const size_t row = static_cast<size_t>(y) * static_cast<size_t>(picture.width);
             const auto column = static_cast<size_t>(x);
-            const auto panel = static_cast<size_t>(seen.width + panelGap);
+            const auto panel = static_cast<size_t>(seen.width) + static_cast<size_t>(panelGap);
             picture.pixels[row + column] = difference.expected.pixels[from];
             picture.pixels[row + panel + column] = seen.pixels[from];
             picture.pixels[row + 2 * panel + column] = marked;

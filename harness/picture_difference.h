@@ -36,9 +36,10 @@ struct ElementDifference {
 };
 
 struct PictureDifference {
-    Frame expected;                          // the frame seen, with every probe's colour in place
-    std::vector<PixelFault> faults;          // one per pixel, in Frame::pixels order (top row first)
-    std::vector<ElementDifference> elements; // those with a wrong pixel, top to bottom on the picture
+    Frame expected;                 // the frame seen, with every probe's colour in place
+    std::vector<PixelFault> faults; // one per pixel, in Frame::pixels order (top row first)
+    std::vector<ElementDifference>
+        elements; // those with a wrong pixel, top to bottom on the picture
 
     bool empty() const { return elements.empty(); }
 };
@@ -57,11 +58,11 @@ std::string describeElements(const PictureDifference& difference, const std::str
 
 // The colours that the difference picture marks pixels with, and what it shows where nothing is
 // wrong: what was drawn, dimmed.
-constexpr std::uint32_t markLitWhereDark = 0xFF3030;  // red
-constexpr std::uint32_t markDarkWhereLit = 0x30A0FF;  // blue
-constexpr std::uint32_t markWrongColour = 0xFFD000;   // yellow
-constexpr std::uint32_t markRightlyDrawn = 0x505050;  // dark grey
-constexpr std::uint32_t panelSeparator = 0x303030;    // between the three panels
+constexpr std::uint32_t markLitWhereDark = 0xFF3030; // red
+constexpr std::uint32_t markDarkWhereLit = 0x30A0FF; // blue
+constexpr std::uint32_t markWrongColour = 0xFFD000;  // yellow
+constexpr std::uint32_t markRightlyDrawn = 0x505050; // dark grey
+constexpr std::uint32_t panelSeparator = 0x303030;   // between the three panels
 
 // What the marks mean, in one line, for the message that gives the picture's path.
 std::string differenceLegend();

@@ -184,9 +184,9 @@ std::string fromSource(const Origin* origin)
 
 // A GL error that glretrace saw while replaying the trace.
 struct GlError {
-    long call = -1;     // the number of the call that raised it
-    std::string error;  // e.g. GL_INVALID_OPERATION
-    std::string where;  // the call and its source line, for the report
+    long call = -1;    // the number of the call that raised it
+    std::string error; // e.g. GL_INVALID_OPERATION
+    std::string where; // the call and its source line, for the report
 };
 
 // The errors of a replay, as glretrace prints them: "28: message: major api error 1:
@@ -277,7 +277,8 @@ int compare(const std::string& program, const std::string& picturePath)
     const expected::Picture picture;
     const harness::PictureDifference difference =
         harness::comparePicture(*seen, picture.everyPixel(*seen));
-    const bool written = harness::writePng(harness::differencePicture(*seen, difference), picturePath);
+    const bool written =
+        harness::writePng(harness::differencePicture(*seen, difference), picturePath);
     if (difference.empty()) {
         std::cout << "picture: the gallery's (every pixel as GL's rules allow)\n";
     } else {
@@ -291,10 +292,10 @@ int compare(const std::string& program, const std::string& picturePath)
               << harness::differenceLegend() << "\n";
 
     // The calls of the first frame, against the gallery's.
-    const ReadTrace read = readDump(
-        runHelper("apitrace", {"dump", "--call-nos=yes", "--arg-names=no", "--color=never",
-                               directory.trace()}),
-        sourceDir);
+    const ReadTrace read =
+        readDump(runHelper("apitrace", {"dump", "--call-nos=yes", "--arg-names=no", "--color=never",
+                                        directory.trace()}),
+                 sourceDir);
     const trace::Frames frames = trace::splitFrames(read.calls);
     if (frames.frames.empty()) {
         same = false;

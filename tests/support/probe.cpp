@@ -49,9 +49,8 @@ bool waitUntilMatchedOrSettled(XConnection& x, Window window,
     if (!settled || report) {
         return report;
     }
-    return ::testing::AssertionFailure()
-           << "the window showed the same picture for " << settlingTime.count() << " ms: "
-           << report.message();
+    return ::testing::AssertionFailure() << "the window showed the same picture for "
+                                         << settlingTime.count() << " ms: " << report.message();
 }
 
 } // namespace
@@ -86,8 +85,8 @@ std::string saveForInspection(const Frame& frame, const std::string& label)
            << describeElements(difference, "  ") << misses << "  "
            << saveForInspection(frame, label + "-seen") << "\n  "
            << saveForInspection(difference.expected, label + "-expected") << "\n  "
-           << saveForInspection(differencePicture(frame, difference), label + "-difference")
-           << " (" << differenceLegend() << ")";
+           << saveForInspection(differencePicture(frame, difference), label + "-difference") << " ("
+           << differenceLegend() << ")";
 }
 
 ::testing::AssertionResult waitForProbes(XConnection& x, Window window,
@@ -132,13 +131,14 @@ waitForProbes(XConnection& x, Window window,
         for (int row = 0; row < expected.height; ++row) {
             for (int column = 0; column < expected.width; ++column) {
                 const std::uint32_t colour = expected.at(column, row);
-                probes.push_back({colour == black ? "background" : "the picture", column, row,
-                                  colour});
+                probes.push_back(
+                    {colour == black ? "background" : "the picture", column, row, colour});
             }
         }
         const PictureDifference marked = comparePicture(seen, probes);
-        failure << "\n  " << saveForInspection(differencePicture(seen, marked), label + "-difference")
-                << " (" << differenceLegend() << ")";
+        failure << "\n  "
+                << saveForInspection(differencePicture(seen, marked), label + "-difference") << " ("
+                << differenceLegend() << ")";
     }
     return failure;
 }

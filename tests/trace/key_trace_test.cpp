@@ -106,8 +106,8 @@ struct Offset {
 // The translation of every frame, read from its glTranslatef alone, so that a change elsewhere
 // in the frame (which the test above reports) does not hide what the keys did; nullopt, and a
 // failure, at the first frame with no glTranslatef.
-std::optional<std::vector<Offset>> frameTranslations(
-    const std::vector<std::vector<trace::Call>>& frames)
+std::optional<std::vector<Offset>>
+frameTranslations(const std::vector<std::vector<trace::Call>>& frames)
 {
     std::vector<Offset> offsets;
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -168,8 +168,8 @@ TEST_F(KeyTrace, EveryFrameIsTheExpectedCallSequenceWhileKeysArePressed)
     ASSERT_FALSE(frames.empty()) << "no frame (glClear ... glFlush) in the trace";
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const auto comparison = trace::compareFrame(trace::expectedFrame(), frames[i]);
-        ASSERT_FALSE(comparison.mismatch)
-            << trace::describe(*comparison.mismatch, i + 1) << "\n" << trace::keepDump(keyRun());
+        ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, i + 1) << "\n"
+                                          << trace::keepDump(keyRun());
     }
 }
 

@@ -1,6 +1,8 @@
 // Tracing the program with apitrace while a script drives it, and reading the trace back.
+
 // probe.h (GoogleTest) before the X headers, whose macros (None, Bool) would break it.
 #include "probe.h"
+
 #include "traced_run.h"
 
 #include <cstdlib>

@@ -3,9 +3,9 @@
 // outcome and then changed a little, each change either one more allowed outcome or a fault.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "expected_picture.h"

@@ -2,8 +2,8 @@
 // samples with their on/off rhythm read pixel by pixel from the right-hand end of each line.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 

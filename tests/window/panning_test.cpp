@@ -4,10 +4,10 @@
 // add up to in single precision, never by shifting pixels by a constant.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <thread>
 #include <vector>
 

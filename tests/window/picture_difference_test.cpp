@@ -46,10 +46,10 @@ struct FaultCase {
     const char* name;
     double x; // the scene point of the block's lower-left pixel
     double y;
+    const char* element;
     int columns;
     int rows;
     std::uint32_t colour;
-    const char* element;
     harness::PixelFault kind;
 };
 
@@ -60,15 +60,15 @@ void PrintTo(const FaultCase& fault, std::ostream* out)
 
 const FaultCase faultCases[] = {
     // A hole in a filled shape: twelve pixels dark inside the quad.
-    {"HoleInTheQuad", -0.75, -0.4, 4, 3, harness::black, "quad", harness::PixelFault::darkWhereLit},
+    {"HoleInTheQuad", -0.75, -0.4, "quad", 4, 3, harness::black, harness::PixelFault::darkWhereLit},
     // Something drawn where nothing is, far from every element.
-    {"BlockInEmptySpace", 0.9, -0.95, 3, 2, harness::white, "background",
+    {"BlockInEmptySpace", 0.9, -0.95, "background", 3, 2, harness::white,
      harness::PixelFault::litWhereDark},
     // A colour the picture does not have, inside the pentagon.
-    {"RedInThePentagon", 0.55, -0.5, 2, 1, red, "pentagon", harness::PixelFault::wrongColour},
+    {"RedInThePentagon", 0.55, -0.5, "pentagon", 2, 1, red, harness::PixelFault::wrongColour},
     // Pixels lit in a gap of the dotted line, one row above it too: counted for the line drawn
     // beside them, not for the background.
-    {"FilledGapOfTheDottedLine", -0.5, 1.0, 1, 2, harness::white, "dotted line, width 1",
+    {"FilledGapOfTheDottedLine", -0.5, 1.0, "dotted line, width 1", 1, 2, harness::white,
      harness::PixelFault::litWhereDark},
 };
 

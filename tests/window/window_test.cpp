@@ -3,8 +3,8 @@
 // stretches with the window.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 
 #include "demo_session.h"
 #include "expected_picture.h"
