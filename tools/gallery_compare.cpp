@@ -20,13 +20,13 @@
 #include <vector>
 
 #include <X11/keysym.h>
-#include <unistd.h>
 
 #include "call_listing.h"
 #include "demo_process.h"
 #include "expected_frame.h"
 #include "expected_picture.h"
 #include "picture_difference.h"
+#include "trace_file.h"
 #include "x_server.h"
 #include "x_window.h"
 
@@ -50,32 +50,6 @@ struct Origin {
 struct ReadTrace {
     std::vector<trace::Call> calls;
     std::vector<Origin> origins; // index: the call's line - 1
-};
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory()
-    {
-        const char* temporary = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(temporary != nullptr ? temporary : "/tmp") + "/tavrilon-compare-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed for " + pattern);
-        }
-        path_ = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        unlink(trace().c_str());
-        rmdir(path_.c_str());
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    std::string trace() const { return path_ + "/tavrilon.trace"; }
-
-private:
-    std::string path_;
 };
 
 // Runs a helper to its end and returns what it printed on standard output and error; throws
@@ -239,7 +213,7 @@ int compare(const std::string& program, const std::string& picturePath)
     const std::string sourceDir = TAVRILON_SOURCE_DIR;
     harness::XServer::shared(); // a private X server; DISPLAY names it from here on
     harness::XConnection x;
-    TemporaryDirectory directory;
+    harness::TraceFile traceFile;
 
     // Every GL call is recorded with the stack that made it.
     setenv("APITRACE_BACKTRACE", "gl*", 1);
@@ -247,7 +221,7 @@ int compare(const std::string& program, const std::string& picturePath)
     harness::ExitResult exit;
     {
         harness::DemoOptions options;
-        options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", directory.trace()};
+        options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", traceFile.path()};
         harness::DemoProcess demo(program, options);
         const auto window = x.waitForWindow();
         if (!window) {
@@ -294,7 +268,7 @@ int compare(const std::string& program, const std::string& picturePath)
     // The calls of the first frame, against the gallery's.
     const ReadTrace read =
         readDump(runHelper("apitrace", {"dump", "--call-nos=yes", "--arg-names=no", "--color=never",
-                                        directory.trace()}),
+                                        traceFile.path()}),
                  sourceDir);
     const trace::Frames frames = trace::splitFrames(read.calls);
     if (frames.frames.empty()) {
@@ -334,7 +308,7 @@ int compare(const std::string& program, const std::string& picturePath)
         }
     }
     std::vector<GlError> errors;
-    for (GlError& error : replayErrors(replay(directory.trace()))) {
+    for (GlError& error : replayErrors(replay(traceFile.path()))) {
         if (lastCall >= 0 && error.call > lastCall) {
             continue;
         }

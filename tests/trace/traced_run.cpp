@@ -7,41 +7,12 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 
 #include <X11/keysym.h>
-#include <unistd.h>
 
 namespace trace {
 
 namespace {
-
-// A temporary directory holding one trace file, removed with everything in it.
-class TraceFile {
-public:
-    TraceFile()
-    {
-        const char* temporary = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(temporary != nullptr ? temporary : "/tmp") + "/tavrilon-trace-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed for " + pattern);
-        }
-        directory_ = pattern;
-    }
-    ~TraceFile()
-    {
-        unlink(path().c_str());
-        rmdir(directory_.c_str());
-    }
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
-
-    std::string path() const { return directory_ + "/tavrilon.trace"; }
-
-private:
-    std::string directory_;
-};
 
 // Prints the trace one call a line, without call numbers, argument names or colours.
 std::string dumpTrace(const std::string& path, std::string& failure)
@@ -70,7 +41,7 @@ harness::XConnection& testConnection()
 TracedRun traceRun(const KeyScript& script)
 {
     TracedRun run;
-    TraceFile file;
+    harness::TraceFile file;
     std::string traced; // what apitrace and the program wrote on standard error
     harness::XConnection& x = testConnection();
     {

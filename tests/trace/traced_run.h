@@ -10,6 +10,7 @@
 
 #include "call_listing.h"
 #include "demo_process.h"
+#include "trace_file.h"
 #include "x_window.h"
 
 namespace trace {
