@@ -5,7 +5,6 @@
 
 #include "traced_run.h"
 
-#include <cstdlib>
 #include <fstream>
 
 #include <X11/keysym.h>
