@@ -1,5 +1,5 @@
 # Shortcuts over the scripts and CMake; the scripts do the real work.
-.PHONY: all run test bench screenshot gallery icon package lint asan clean
+.PHONY: all run test bench pictures package lint asan clean
 
 all:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -15,23 +15,11 @@ test:
 bench:
 	bench/run
 
-# Regenerates the README's screenshot with the headless run.
-screenshot:
-	env -u DISPLAY TAVRILON_SCREENSHOT=docs/screenshot.png script/run
-
-# Regenerates the guided tour's labelled picture from that screenshot (make screenshot first if
-# the drawing changed).
-gallery:
-	script/bootstrap docs
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-	cmake --build build --target gallery_labels -j
-	tools/label-gallery build/tools/gallery_labels docs/screenshot.png docs/gallery.png
-
-# Regenerates the desktop icon, packaging/tavrilon.png, from the screenshot (make screenshot first
-# if the drawing changed).
-icon:
-	script/bootstrap run
-	tools/make-icon docs/screenshot.png packaging/tavrilon.png
+# Remakes the committed pictures in order: docs/screenshot.png from the program, then the tour's
+# labelled docs/gallery.png and the icon packaging/tavrilon.png from it. After any change to
+# what the program draws or to the labels.
+pictures:
+	tools/remake-pictures
 
 # Builds the Debian package, build/tavrilon_VERSION_ARCH.deb (install it with apt install ./FILE).
 package:

@@ -1,11 +1,10 @@
-// The scene typed in from what the program must draw, and how its batches become pixels by
-// GL's rasterisation rules for points, lines (diamond exit, stipple, width) and filled
-// polygons, with every choice those rules leave to the implementation. The rules followed, and
-// where Mesa's two software rasterisers choose differently, are in docs/expected-picture.md.
+// How the scene's elements (gallery_description.h) become pixels by GL's rasterisation rules
+// for points, lines (diamond exit, stipple, width) and filled polygons, with every choice those
+// rules leave to the implementation. The rules followed, and where Mesa's two software rasterisers
+// choose differently, are in docs/expected-picture.md.
 #include "expected_picture.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -24,83 +23,6 @@ using scene_mapping::WindowPoint;
 // position may fall either way: the program transforms in single precision and the rasteriser
 // snaps vertices to a fixed-point grid.
 constexpr double roundingMargin = 0.02;
-
-// The two axes, each one segment through the origin.
-std::vector<Element> buildAxes()
-{
-    return {
-        {"horizontal axis", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}},
-        {"vertical axis", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}},
-    };
-}
-
-// The gallery's batches and their line state, in the order the program draws them.
-std::vector<Element> buildGallery()
-{
-    constexpr std::uint16_t dotted = 0x0101;      // 1 pixel on, 7 off
-    constexpr std::uint16_t dashed = 0x00FF;      // 8 on, 8 off
-    constexpr std::uint16_t dashDotDash = 0x1C47; // bits 0, 1, 2, 6, 10, 11, 12 on
-    constexpr int wide = 5;
-    // The stippled lines run from right to left across the upper-left quadrant.
-    const auto stippled = [](const char* name, float y, int width, std::uint16_t pattern) {
-        return Element{name, Mode::lines, {{-0.1f, y}, {-1.0f, y}}, width, pattern};
-    };
-    return {
-        stippled("dotted line, width 1", 1.0f, 1, dotted),
-        stippled("dashed line, width 1", 0.9f, 1, dashed),
-        stippled("dash-dot-dash line, width 1", 0.8f, 1, dashDotDash),
-        stippled("dotted line, width 5", 0.7f, wide, dotted),
-        stippled("dashed line, width 5", 0.6f, wide, dashed),
-        stippled("dash-dot-dash line, width 5", 0.5f, wide, dashDotDash),
-        {"letter E",
-         Mode::lines,
-         {{-1.0f, 0.4f},
-          {-1.0f, 0.1f},
-          {-1.0f, 0.4f},
-          {-0.8f, 0.4f},
-          {-1.0f, 0.25f},
-          {-0.8f, 0.25f},
-          {-1.0f, 0.1f},
-          {-0.8f, 0.1f}}},
-        {"line strip",
-         Mode::lineStrip,
-         {{-0.6f, 0.3f}, {-0.3f, 0.2f}, {-0.65f, 0.2f}, {-0.4f, 0.05f}}},
-        {"line loop",
-         Mode::lineLoop,
-         {{-0.65f, 0.45f}, {-0.1f, 0.4f}, {-0.1f, 0.1f}, {-0.4f, 0.4f}}},
-        {"ten points",
-         Mode::points,
-         {{0.1f, 0.1f},
-          {0.1f, 0.2f},
-          {0.1f, 0.3f},
-          {0.1f, 0.4f},
-          {0.1f, 0.5f},
-          {0.1f, 0.6f},
-          {0.1f, 0.7f},
-          {0.1f, 0.8f},
-          {0.1f, 0.9f},
-          {0.1f, 1.0f}}},
-        {"triangle", Mode::triangles, {{0.2f, 1.0f}, {0.5f, 1.0f}, {0.35f, 0.6f}}},
-        {"triangle strip",
-         Mode::triangleStrip,
-         {{0.2f, 0.5f}, {0.2f, 0.1f}, {0.4f, 0.3f}, {0.5f, 0.4f}, {0.4f, 0.1f}}},
-        {"triangle fan",
-         Mode::triangleFan,
-         {{0.5f, 0.5f}, {0.5f, 0.7f}, {0.6f, 0.6f}, {0.7f, 0.5f}, {0.6f, 0.4f}}},
-        {"quad", Mode::quads, {{-1.0f, -0.2f}, {-0.6f, -0.2f}, {-0.5f, -0.5f}, {-0.8f, -0.75f}}},
-        {"quad strip",
-         Mode::quadStrip,
-         {{-0.1f, -0.1f},
-          {-0.3f, -0.1f},
-          {-0.124f, -0.4f},
-          {-0.27f, -0.3f},
-          {-0.35f, -0.6f},
-          {-0.4f, -0.5f}}},
-        {"pentagon",
-         Mode::polygon,
-         {{0.1f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}, {0.6f, -0.8f}, {0.3f, -0.6f}}},
-    };
-}
 
 int floorOf(double value)
 {
@@ -351,71 +273,6 @@ void fillConvex(const std::vector<WindowPoint>& corners, const View& view, Footp
     }
 }
 
-// How a mode groups the vertices: the segments of the line modes, the convex pieces of the
-// filled ones, in GL's order.
-std::vector<std::vector<size_t>> groups(const Element& element)
-{
-    const size_t n = element.vertices.size();
-    std::vector<std::vector<size_t>> result;
-    switch (element.mode) {
-    case Mode::lines:
-        for (size_t i = 0; i + 1 < n; i += 2) {
-            result.push_back({i, i + 1});
-        }
-        break;
-    case Mode::lineStrip:
-    case Mode::lineLoop:
-        for (size_t i = 0; i + 1 < n; ++i) {
-            result.push_back({i, i + 1});
-        }
-        if (element.mode == Mode::lineLoop) {
-            result.push_back({n - 1, 0}); // the loop's closing edge
-        }
-        break;
-    case Mode::points:
-        for (size_t i = 0; i < n; ++i) {
-            result.push_back({i});
-        }
-        break;
-    case Mode::triangles:
-        for (size_t i = 0; i + 2 < n; i += 3) {
-            result.push_back({i, i + 1, i + 2});
-        }
-        break;
-    case Mode::triangleStrip:
-        for (size_t i = 0; i + 2 < n; ++i) {
-            result.push_back({i, i + 1, i + 2}); // each vertex with the two before it
-        }
-        break;
-    case Mode::triangleFan:
-        for (size_t i = 1; i + 1 < n; ++i) {
-            result.push_back({0, i, i + 1}); // every triangle shares the first vertex
-        }
-        break;
-    case Mode::quads:
-        for (size_t i = 0; i + 3 < n; i += 4) {
-            result.push_back({i, i + 1, i + 2, i + 3});
-        }
-        break;
-    case Mode::quadStrip:
-        // Pairs of vertices are the rungs of a ladder: the quad of rungs (1, 2) and (3, 4)
-        // goes round 1, 2, 4, 3.
-        for (size_t i = 0; i + 3 < n; i += 2) {
-            result.push_back({i, i + 1, i + 3, i + 2});
-        }
-        break;
-    case Mode::polygon: {
-        std::vector<size_t> all(n);
-        for (size_t i = 0; i < n; ++i) {
-            all[i] = i;
-        }
-        result.push_back(all);
-        break;
-    }
-    }
-    return result;
-}
-
 // Everything an element may draw in the view.
 Shape shapeOf(const Element& element, const View& view)
 {
@@ -425,7 +282,7 @@ Shape shapeOf(const Element& element, const View& view)
         throw std::logic_error(element.name + ": a stippled strip or loop is not modelled");
     }
     Shape shape;
-    for (const std::vector<size_t>& group : groups(element)) {
+    for (const std::vector<size_t>& group : pieces(element)) {
         std::vector<WindowPoint> corners;
         for (const size_t i : group) {
             corners.push_back(toWindow(element.vertices[i], view));
@@ -726,54 +583,6 @@ Reading readBest(const std::vector<Segment>& ways, const Frame& seen, const Clai
 }
 
 } // namespace
-
-const std::vector<Element>& axes()
-{
-    static const std::vector<Element> elements = buildAxes();
-    return elements;
-}
-
-const std::vector<Element>& gallery()
-{
-    static const std::vector<Element> elements = buildGallery();
-    return elements;
-}
-
-const std::vector<Element>& scene()
-{
-    static const std::vector<Element> elements = [] {
-        std::vector<Element> all = axes();
-        all.insert(all.end(), gallery().begin(), gallery().end());
-        return all;
-    }();
-    return elements;
-}
-
-const Element& element(const std::string& name)
-{
-    for (const Element& each : scene()) {
-        if (each.name == name) {
-            return each;
-        }
-    }
-    throw std::invalid_argument("no element named " + name);
-}
-
-std::string identifier(const std::string& name)
-{
-    std::string result;
-    bool startOfWord = true;
-    for (const char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-            result +=
-                startOfWord ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-            startOfWord = false;
-        } else {
-            startOfWord = true;
-        }
-    }
-    return result;
-}
 
 float stepsOf(int n)
 {

@@ -1,4 +1,4 @@
-// The picture the program must show: the axes and the gallery typed in as tables of vertices,
+// The picture the program must show: the axes and the gallery as gallery_description.h has them,
 // and GL's rasterisation rules that turn them into the pixels of a window of any size, with each
 // choice those rules leave to the implementation (docs/expected-picture.md).
 #pragma once
@@ -8,55 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "gallery_description.h"
 #include "pixel_probe.h"
 
 namespace expected {
-
-// A vertex in scene units, as the program hands it to OpenGL.
-struct Vertex {
-    float x;
-    float y;
-};
-
-// The primitive that a batch's vertices are drawn as.
-enum class Mode {
-    lines,
-    lineStrip,
-    lineLoop,
-    points,
-    triangles,
-    triangleStrip,
-    triangleFan,
-    quads,
-    quadStrip,
-    polygon
-};
-
-// A stipple pattern that keeps every pixel: a solid line.
-constexpr std::uint16_t solid = 0xFFFF;
-
-// One batch of the picture: a name to report it by, its mode, its vertices in submission
-// order, and the line state it is drawn with.
-struct Element {
-    std::string name;
-    Mode mode;
-    std::vector<Vertex> vertices;
-    int lineWidth = 1;             // pixels
-    std::uint16_t stipple = solid; // one bit per pixel, least significant bit first
-};
-
-// The two axes, horizontal first.
-const std::vector<Element>& axes();
-// The gallery, batch by batch in the order the program draws it.
-const std::vector<Element>& gallery();
-// Everything the program draws: the axes, then the gallery.
-const std::vector<Element>& scene();
-
-// The element with this name; throws if there is none.
-const Element& element(const std::string& name);
-
-// The element's name as a test name: "dotted line, width 1" gives "DottedLineWidth1".
-std::string identifier(const std::string& name);
 
 // How the picture is looked at: the view offset that the arrow keys have made, and the
 // window's size in pixels.

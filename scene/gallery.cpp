@@ -1,6 +1,7 @@
 // The primitive gallery, quadrant by quadrant: stippled lines, separate segments, a line strip
 // and a line loop upper left; points and triangles upper right; quads lower left; a polygon
-// lower right. Each function draws one batch between glBegin and glEnd.
+// lower right. Each function draws one element between glBegin and glEnd (the stipple samples
+// draw six).
 #include "gallery.h"
 
 #include "opengl.h"

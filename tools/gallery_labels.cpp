@@ -1,16 +1,22 @@
 // Prints the labels of docs/gallery.png: every element of the gallery named by its mode, and the
-// vertices of the batches whose order matters numbered in the order they are submitted.
+// vertices of the elements whose order matters numbered in the order they are submitted, as the
+// gallery's description (harness/gallery_description.h) places them.
 //   gallery_labels            an ImageMagick draw script (convert -draw), in the picture's pixels
 //   gallery_labels --canvas   the picture's size and where the enlarged screenshot goes in it
-//   gallery_labels --list     one line per label: what it names, where it points, its box
-// tools/label-gallery puts the screenshot and the labels together.
-#include "scene_mapping.h"
-
+//   gallery_labels --list     one line per label, its fields separated by tabs: the element it
+//                             names, where it points, its box, its text
+// tools/label-gallery puts the screenshot and the labels together. Positions in the picture and
+// in the screenshot are image coordinates: pixels from the upper-left corner.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "gallery_description.h"
+#include "scene_mapping.h"
 
 namespace {
 
@@ -47,11 +53,6 @@ constexpr Style numberStyle = {"#50C8FF", 16.0};
 // How far a vertex number's centre stands from its vertex, in picture pixels.
 constexpr double numberDistance = 16.0;
 
-struct ScenePoint {
-    double x;
-    double y;
-};
-
 // A position in the labelled picture, in pixels from its top-left corner.
 struct PicturePoint {
     double x;
@@ -64,116 +65,12 @@ struct Pixel {
     int row;
 };
 
-// Where a label's text goes relative to its reference point: the point is the text's left
-// end, its middle or its right end, and always the middle of its capitals' height.
-enum class Align { left, centre, right };
-
-// A label that names a batch by its mode. The anchor is a point of the element that is drawn
-// white; the text goes at a place of its own, beside the element or out in the margin.
-struct ModeLabel {
-    int batch; // the batch's place in the frame: 0 for the axes, 1 to 16 for the gallery
-    const char* text;
-    ScenePoint anchor;
-    ScenePoint textAt;
-    Align align;
-};
-
-// On which side of its vertex a vertex number goes.
-enum class Side { left, right, above, below, aboveLeft, aboveRight, belowLeft, belowRight };
-
-struct NumberedVertex {
-    ScenePoint vertex;
-    Side side;
-};
-
-// A batch whose vertices are numbered from 1, in the order the gallery submits them.
-struct NumberedBatch {
-    int batch;
-    std::vector<NumberedVertex> vertices;
-};
-
-// One mode label per batch, in the order the frame draws them. Everything is in scene units:
-// each anchor lies on its element, each text where the picture is black (the test in
-// tests/tools/ checks both against the screenshot).
-const std::vector<ModeLabel> modeLabels = {
-    // Below the right-hand end of the horizontal axis.
-    {0, "GL_LINES (the axes)", {0.95, 0.0}, {1.0, -0.045}, Align::right},
-    // The six stippled lines, each named in the left margin on its own row; the anchor is the
-    // right-hand end, where every pattern starts with a lit pixel.
-    {1, "GL_LINES 0x0101 width 1", {-0.1, 1.0}, {-1.06, 1.0}, Align::right},
-    {2, "GL_LINES 0x00FF width 1", {-0.1, 0.9}, {-1.06, 0.9}, Align::right},
-    {3, "GL_LINES 0x1C47 width 1", {-0.1, 0.8}, {-1.06, 0.8}, Align::right},
-    {4, "GL_LINES 0x0101 width 5", {-0.1, 0.7}, {-1.06, 0.7}, Align::right},
-    {5, "GL_LINES 0x00FF width 5", {-0.1, 0.6}, {-1.06, 0.6}, Align::right},
-    {6, "GL_LINES 0x1C47 width 5", {-0.1, 0.5}, {-1.06, 0.5}, Align::right},
-    // The E's upright, named level with its middle bar.
-    {7, "GL_LINES (the E)", {-1.0, 0.25}, {-1.06, 0.25}, Align::right},
-    // The strip named under its last segment, the loop inside its own outline.
-    {8, "GL_LINE_STRIP", {-0.5, 0.11}, {-0.42, 0.022}, Align::right},
-    {9, "GL_LINE_LOOP", {-0.1, 0.35}, {-0.106, 0.376}, Align::right},
-    // Points and triangles: each name beside its element, in the black around it.
-    {10, "GL_POINTS", {0.1, 1.0}, {0.1, 1.055}, Align::centre},
-    {11, "GL_TRIANGLES", {0.45, 0.9}, {0.5, 0.9}, Align::left},
-    {12, "GL_TRIANGLE_STRIP", {0.42, 0.2}, {0.47, 0.2}, Align::left},
-    {13, "GL_TRIANGLE_FAN", {0.62, 0.55}, {0.68, 0.63}, Align::left},
-    // Quadrilaterals and the pentagon: each name below its element.
-    {14, "GL_QUADS", {-0.8, -0.5}, {-1.0, -0.86}, Align::left},
-    {15, "GL_QUAD_STRIP", {-0.2, -0.2}, {-0.3, -0.72}, Align::centre},
-    {16, "GL_POLYGON", {0.5, -0.5}, {0.1, -0.76}, Align::left},
-};
-
-// The batches whose vertex order shows in the picture, each vertex with the side its number
-// goes on, where the picture is black.
-const std::vector<NumberedBatch> numberedBatches = {
-    // The line strip and the line loop: only the loop joins its vertex 4 back to vertex 1.
-    {8,
-     {{{-0.6, 0.3}, Side::aboveLeft},
-      {{-0.3, 0.2}, Side::right},
-      {{-0.65, 0.2}, Side::left},
-      {{-0.4, 0.05}, Side::right}}},
-    {9,
-     {{{-0.65, 0.45}, Side::left},
-      {{-0.1, 0.4}, Side::right},
-      {{-0.1, 0.1}, Side::right},
-      {{-0.4, 0.4}, Side::belowLeft}}},
-    // The triangle strip makes triangles 1-2-3, 2-3-4 and 3-4-5; the fan's vertex 1 is its hub.
-    {12,
-     {{{0.2, 0.5}, Side::above},
-      {{0.2, 0.1}, Side::left},
-      {{0.4, 0.3}, Side::above},
-      {{0.5, 0.4}, Side::aboveLeft},
-      {{0.4, 0.1}, Side::right}}},
-    {13,
-     {{{0.5, 0.5}, Side::left},
-      {{0.5, 0.7}, Side::above},
-      {{0.6, 0.6}, Side::aboveRight},
-      {{0.7, 0.5}, Side::right},
-      {{0.6, 0.4}, Side::below}}},
-    // The quadrilateral goes round its outline; the quad strip zigzags from pair to pair, so its
-    // second quad is 3-4-6-5.
-    {14,
-     {{{-1.0, -0.2}, Side::aboveLeft},
-      {{-0.6, -0.2}, Side::aboveRight},
-      {{-0.5, -0.5}, Side::belowRight},
-      {{-0.8, -0.75}, Side::below}}},
-    {15,
-     {{{-0.1, -0.1}, Side::aboveRight},
-      {{-0.3, -0.1}, Side::aboveLeft},
-      {{-0.124, -0.4}, Side::right},
-      {{-0.27, -0.3}, Side::left},
-      {{-0.35, -0.6}, Side::below},
-      {{-0.4, -0.5}, Side::aboveLeft}}},
-    // The pentagon goes round its outline too.
-    {16,
-     {{{0.1, -0.25}, Side::aboveLeft},
-      {{0.7, -0.3}, Side::aboveRight},
-      {{1.0, -0.5}, Side::right},
-      {{0.6, -0.8}, Side::below},
-      {{0.3, -0.6}, Side::belowLeft}}},
-};
+using expected::Align;
+using expected::LabelPoint;
+using expected::Side;
 
 // The screenshot pixel that a scene point lands in, at zero view offset.
-Pixel screenshotPixel(ScenePoint point)
+Pixel screenshotPixel(LabelPoint point)
 {
     const scene_mapping::WindowPoint window = scene_mapping::sceneToWindow(point.x, point.y);
     return {static_cast<int>(std::floor(window.x)),
@@ -182,7 +79,7 @@ Pixel screenshotPixel(ScenePoint point)
 
 // The centre, in the labelled picture, of the enlarged screenshot pixel that a scene point
 // lands in. Points outside the scene's view land in the margins, on the same grid.
-PicturePoint inPicture(ScenePoint point)
+PicturePoint inPicture(LabelPoint point)
 {
     const Pixel pixel = screenshotPixel(point);
     return {leftMargin + scale * (pixel.column + 0.5), topMargin + scale * (pixel.row + 0.5)};
@@ -191,7 +88,7 @@ PicturePoint inPicture(ScenePoint point)
 // One label as drawn: its text and style, the baseline's left end, and the box that holds
 // every glyph.
 struct Label {
-    int batch;
+    std::string element;
     int vertexNumber; // 0 for a mode label
     std::string text;
     Style style;
@@ -200,8 +97,8 @@ struct Label {
     double left, top, right, bottom;
 };
 
-Label placeLabel(int batch, int vertexNumber, std::string text, Style style, ScenePoint anchor,
-                 PicturePoint reference, Align align)
+Label placeLabel(const std::string& element, int vertexNumber, std::string text, Style style,
+                 LabelPoint anchor, PicturePoint reference, Align align)
 {
     const double advance = std::round(advancePerEm * style.fontSize);
     const double width = static_cast<double>(text.size()) * advance;
@@ -212,7 +109,7 @@ Label placeLabel(int batch, int vertexNumber, std::string text, Style style, Sce
         left -= width;
     }
     const double baselineY = reference.y + capHeightPerEm * style.fontSize / 2.0;
-    return {batch,
+    return {element,
             vertexNumber,
             std::move(text),
             style,
@@ -241,24 +138,37 @@ PicturePoint towards(Side side)
     return {0.0, 0.0};
 }
 
+// What names an element: its mode, and for a stippled line the pattern and the width.
+std::string modeText(const expected::ElementLabel& label)
+{
+    const expected::Element& element = expected::element(label.element);
+    std::string text = expected::glName(element.mode);
+    if (element.stipple != expected::solid) {
+        char state[32];
+        std::snprintf(state, sizeof state, " 0x%04X width %d", element.stipple, element.lineWidth);
+        text += state;
+    }
+    return label.note.empty() ? text : text + " " + label.note;
+}
+
 std::vector<Label> allLabels()
 {
     std::vector<Label> labels;
-    labels.reserve(modeLabels.size());
-    for (const ModeLabel& mode : modeLabels) {
-        labels.push_back(placeLabel(mode.batch, 0, mode.text, modeStyle, mode.anchor,
-                                    inPicture(mode.textAt), mode.align));
+    for (const expected::ElementLabel& label : expected::labels()) {
+        labels.push_back(placeLabel(label.element, 0, modeText(label), modeStyle, label.anchor,
+                                    inPicture(label.textAt), label.align));
     }
-    for (const NumberedBatch& numbered : numberedBatches) {
-        int number = 1;
-        for (const NumberedVertex& vertex : numbered.vertices) {
-            const PicturePoint at = inPicture(vertex.vertex);
-            const PicturePoint direction = towards(vertex.side);
+    for (const expected::ElementLabel& label : expected::labels()) {
+        const std::vector<expected::Vertex>& vertices = expected::element(label.element).vertices;
+        for (size_t i = 0; i < label.numberSides.size() && i < vertices.size(); ++i) {
+            const LabelPoint vertex = {vertices[i].x, vertices[i].y};
+            const PicturePoint at = inPicture(vertex);
+            const PicturePoint direction = towards(label.numberSides[i]);
             const PicturePoint centre = {at.x + numberDistance * direction.x,
                                          at.y + numberDistance * direction.y};
-            labels.push_back(placeLabel(numbered.batch, number, std::to_string(number), numberStyle,
-                                        vertex.vertex, centre, Align::centre));
-            ++number;
+            const int number = static_cast<int>(i) + 1;
+            labels.push_back(placeLabel(label.element, number, std::to_string(number), numberStyle,
+                                        vertex, centre, Align::centre));
         }
     }
     return labels;
@@ -279,16 +189,16 @@ void printCanvas()
     std::printf("%d %d %d %d %d\n", pictureWidth, pictureHeight, leftMargin, topMargin, scale);
 }
 
-// BATCH VERTEX COLUMN ROW LEFT TOP RIGHT BOTTOM TEXT: the batch a label names, its vertex
-// number (0 for a mode label), the screenshot pixel it points at, and the box of its glyphs in
-// the picture, rounded outwards to whole pixels.
+// ELEMENT VERTEX COLUMN ROW LEFT TOP RIGHT BOTTOM TEXT, separated by tabs: the element a label
+// names, its vertex number (0 for a mode label), the screenshot pixel it points at, and the box
+// of its glyphs in the picture, rounded outwards to whole pixels.
 void printList(const std::vector<Label>& labels)
 {
     for (const Label& label : labels) {
-        std::printf("%d %d %d %d %.0f %.0f %.0f %.0f %s\n", label.batch, label.vertexNumber,
-                    label.anchor.column, label.anchor.row, std::floor(label.left),
-                    std::floor(label.top), std::ceil(label.right), std::ceil(label.bottom),
-                    label.text.c_str());
+        std::printf("%s\t%d\t%d\t%d\t%.0f\t%.0f\t%.0f\t%.0f\t%s\n", label.element.c_str(),
+                    label.vertexNumber, label.anchor.column, label.anchor.row,
+                    std::floor(label.left), std::floor(label.top), std::ceil(label.right),
+                    std::ceil(label.bottom), label.text.c_str());
     }
 }
 
@@ -296,7 +206,14 @@ void printList(const std::vector<Label>& labels)
 
 int main(int argc, char** argv)
 {
-    const std::vector<Label> labels = allLabels();
+    std::vector<Label> labels;
+    try {
+        labels = allLabels();
+    } catch (const std::exception& error) {
+        // A label for an element that the description does not hold.
+        std::fprintf(stderr, "%s: %s (harness/gallery_description.cpp)\n", argv[0], error.what());
+        return 1;
+    }
     if (argc == 1) {
         printDrawScript(labels);
     } else if (argc == 2 && std::strcmp(argv[1], "--canvas") == 0) {

@@ -32,7 +32,8 @@ fi
 different=$(compare -metric AE -fuzz 1% "$icon" "$work/icon.png" null: 2>&1 || true)
 if [ "$different" != "0" ]; then
   echo "FAIL: $different pixels differ from what tools/make-icon makes of docs/screenshot.png;"
-  echo "      run tools/make-icon and commit packaging/tavrilon.png"
+  echo "      run make pictures (tools/remake-pictures), which remakes the screenshot, the labelled
+      gallery and the icon in order, and commit them"
   exit 1
 fi
 echo "PASS: the icon is a 128x128 PNG of the gallery, as tools/make-icon makes it ($white% white)"

@@ -1,6 +1,7 @@
 // The labelled gallery picture: tools/label-gallery runs on a fresh screenshot of the real
-// program, and every label names the right element, points at its white pixels, stays inside
-// the picture, and covers none of the drawing. docs/gallery.png is what the script makes.
+// program, and every element of the gallery's description has its label, which points at its
+// white pixels, stays inside the picture and covers none of the drawing. The committed pictures
+// are what the program and the script make now: docs/screenshot.png and docs/gallery.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 
 #include "demo_process.h"
 #include "frame.h"
+#include "gallery_description.h"
+#include "pixel_probe.h"
 #include "scene_mapping.h"
 
 namespace {
@@ -32,187 +35,44 @@ constexpr const char* labelsToolPath = GALLERY_LABELS_TOOL;
 constexpr const char* sourceDir = TAVRILON_SOURCE_DIR;
 constexpr const char* workDir = GALLERY_TEST_DIR;
 
-// How the gallery draws each batch, as far as where its pixels can be is concerned.
-enum class Shape {
-    points,         // each vertex a pixel
-    separateLines,  // GL_LINES: vertices in pairs
-    openPolyline,   // GL_LINE_STRIP
-    closedPolyline, // GL_LINE_LOOP
-    triangles,      // GL_TRIANGLES
-    triangleStrip,  // GL_TRIANGLE_STRIP
-    triangleFan,    // GL_TRIANGLE_FAN
-    quads,          // GL_QUADS
-    quadStrip,      // GL_QUAD_STRIP
-    convexPolygon,  // GL_POLYGON
-};
-
-struct ScenePoint {
-    double x;
-    double y;
-};
-
-// One batch of the frame, as the program is meant to draw it: the axes first, then the
-// gallery's sixteen batches in order.
-struct Batch {
-    int number;
-    std::string labelStart; // what the label naming it begins with
-    Shape shape;
-    std::vector<ScenePoint> vertices;
-    bool numbered; // whether its vertices carry their numbers in the picture
-};
-
-const std::vector<Batch> batches = {
-    {0,
-     "GL_LINES",
-     Shape::separateLines,
-     {{-1.0, 0.0}, {1.0, 0.0}, {0.0, -1.0}, {0.0, 1.0}},
-     false},
-    {1, "GL_LINES 0x0101 width 1", Shape::separateLines, {{-0.1, 1.0}, {-1.0, 1.0}}, false},
-    {2, "GL_LINES 0x00FF width 1", Shape::separateLines, {{-0.1, 0.9}, {-1.0, 0.9}}, false},
-    {3, "GL_LINES 0x1C47 width 1", Shape::separateLines, {{-0.1, 0.8}, {-1.0, 0.8}}, false},
-    {4, "GL_LINES 0x0101 width 5", Shape::separateLines, {{-0.1, 0.7}, {-1.0, 0.7}}, false},
-    {5, "GL_LINES 0x00FF width 5", Shape::separateLines, {{-0.1, 0.6}, {-1.0, 0.6}}, false},
-    {6, "GL_LINES 0x1C47 width 5", Shape::separateLines, {{-0.1, 0.5}, {-1.0, 0.5}}, false},
-    {7,
-     "GL_LINES",
-     Shape::separateLines,
-     {{-1.0, 0.4},
-      {-1.0, 0.1},
-      {-1.0, 0.4},
-      {-0.8, 0.4},
-      {-1.0, 0.25},
-      {-0.8, 0.25},
-      {-1.0, 0.1},
-      {-0.8, 0.1}},
-     false},
-    {8,
-     "GL_LINE_STRIP",
-     Shape::openPolyline,
-     {{-0.6, 0.3}, {-0.3, 0.2}, {-0.65, 0.2}, {-0.4, 0.05}},
-     true},
-    {9,
-     "GL_LINE_LOOP",
-     Shape::closedPolyline,
-     {{-0.65, 0.45}, {-0.1, 0.4}, {-0.1, 0.1}, {-0.4, 0.4}},
-     true},
-    {10,
-     "GL_POINTS",
-     Shape::points,
-     {{0.1, 0.1},
-      {0.1, 0.2},
-      {0.1, 0.3},
-      {0.1, 0.4},
-      {0.1, 0.5},
-      {0.1, 0.6},
-      {0.1, 0.7},
-      {0.1, 0.8},
-      {0.1, 0.9},
-      {0.1, 1.0}},
-     false},
-    {11, "GL_TRIANGLES", Shape::triangles, {{0.2, 1.0}, {0.5, 1.0}, {0.35, 0.6}}, false},
-    {12,
-     "GL_TRIANGLE_STRIP",
-     Shape::triangleStrip,
-     {{0.2, 0.5}, {0.2, 0.1}, {0.4, 0.3}, {0.5, 0.4}, {0.4, 0.1}},
-     true},
-    {13,
-     "GL_TRIANGLE_FAN",
-     Shape::triangleFan,
-     {{0.5, 0.5}, {0.5, 0.7}, {0.6, 0.6}, {0.7, 0.5}, {0.6, 0.4}},
-     true},
-    {14, "GL_QUADS", Shape::quads, {{-1.0, -0.2}, {-0.6, -0.2}, {-0.5, -0.5}, {-0.8, -0.75}}, true},
-    {15,
-     "GL_QUAD_STRIP",
-     Shape::quadStrip,
-     {{-0.1, -0.1}, {-0.3, -0.1}, {-0.124, -0.4}, {-0.27, -0.3}, {-0.35, -0.6}, {-0.4, -0.5}},
-     true},
-    {16,
-     "GL_POLYGON",
-     Shape::convexPolygon,
-     {{0.1, -0.25}, {0.7, -0.3}, {1.0, -0.5}, {0.6, -0.8}, {0.3, -0.6}},
-     true},
-};
-
-// Positions in the screenshot's window coordinates, in pixels from the lower-left corner.
+// Positions in the screenshot's window coordinates, in pixels from the lower-left corner, as
+// the scene maps to them; every message gives image coordinates instead, from the upper-left
+// corner, as the labels' list and every image viewer count them.
 using scene_mapping::WindowPoint;
 
-WindowPoint inWindow(ScenePoint point)
+WindowPoint inWindow(const expected::Vertex& vertex)
 {
-    return scene_mapping::sceneToWindow(point.x, point.y);
+    return scene_mapping::sceneToWindow(vertex.x, vertex.y);
 }
 
-std::vector<WindowPoint> verticesInWindow(const Batch& batch)
+// The modes whose picture shows the order of the vertices: the labelled picture numbers them.
+// In GL_LINES, GL_POINTS and GL_TRIANGLES each piece stands alone, so the order shows nothing.
+bool orderShows(expected::Mode mode)
 {
-    std::vector<WindowPoint> vertices;
-    for (const ScenePoint& point : batch.vertices) {
-        vertices.push_back(inWindow(point));
-    }
-    return vertices;
+    using expected::Mode;
+    return mode != Mode::lines && mode != Mode::points && mode != Mode::triangles;
 }
+
+// What a mode label must begin with: the mode's GL name, and for a stippled line its pattern in
+// hex and its width.
+std::string modeText(const expected::Element& element)
+{
+    std::string text = expected::glName(element.mode);
+    if (element.stipple != expected::solid) {
+        char state[32];
+        std::snprintf(state, sizeof state, " 0x%04X width %d", element.stipple, element.lineWidth);
+        text += state;
+    }
+    return text;
+}
+
+// Where a label of the element is placed, and where its vertex numbers go.
+constexpr const char* labelsSource = "labels() in harness/gallery_description.cpp";
+// What remakes the committed pictures, in order: the screenshot, the labelled gallery, the icon.
+constexpr const char* remakePictures = "make pictures";
 
 using Segment = std::pair<WindowPoint, WindowPoint>;
 using Triangle = std::vector<WindowPoint>;
-
-// The segments a line batch draws, in window coordinates.
-std::vector<Segment> segmentsOf(const Batch& batch)
-{
-    const std::vector<WindowPoint> v = verticesInWindow(batch);
-    std::vector<Segment> segments;
-    if (batch.shape == Shape::separateLines) {
-        for (size_t i = 0; i + 1 < v.size(); i += 2) {
-            segments.emplace_back(v[i], v[i + 1]);
-        }
-    } else if (batch.shape == Shape::openPolyline || batch.shape == Shape::closedPolyline) {
-        for (size_t i = 0; i + 1 < v.size(); ++i) {
-            segments.emplace_back(v[i], v[i + 1]);
-        }
-        if (batch.shape == Shape::closedPolyline) {
-            segments.emplace_back(v.back(), v.front());
-        }
-    }
-    return segments;
-}
-
-// The triangles a filled batch covers, in window coordinates, following each mode's rule for
-// which vertices make which triangle.
-std::vector<Triangle> trianglesOf(const Batch& batch)
-{
-    const std::vector<WindowPoint> v = verticesInWindow(batch);
-    std::vector<Triangle> triangles;
-    switch (batch.shape) {
-    case Shape::triangles:
-        for (size_t i = 0; i + 2 < v.size(); i += 3) {
-            triangles.push_back({v[i], v[i + 1], v[i + 2]});
-        }
-        break;
-    case Shape::triangleStrip:
-        for (size_t i = 0; i + 2 < v.size(); ++i) {
-            triangles.push_back({v[i], v[i + 1], v[i + 2]});
-        }
-        break;
-    case Shape::triangleFan:
-    case Shape::convexPolygon:
-        for (size_t i = 1; i + 1 < v.size(); ++i) {
-            triangles.push_back({v[0], v[i], v[i + 1]});
-        }
-        break;
-    case Shape::quads:
-        for (size_t i = 0; i + 3 < v.size(); i += 4) {
-            triangles.push_back({v[i], v[i + 1], v[i + 2]});
-            triangles.push_back({v[i], v[i + 2], v[i + 3]});
-        }
-        break;
-    case Shape::quadStrip:
-        // Pair k and pair k + 1 make the quad k0, k1, (k+1)1, (k+1)0.
-        for (size_t i = 0; i + 3 < v.size(); i += 2) {
-            triangles.push_back({v[i], v[i + 1], v[i + 3]});
-            triangles.push_back({v[i], v[i + 3], v[i + 2]});
-        }
-        break;
-    default: break;
-    }
-    return triangles;
-}
 
 double distance(WindowPoint a, WindowPoint b)
 {
@@ -245,29 +105,36 @@ double distanceToTriangle(WindowPoint p, const Triangle& t)
                      distanceToSegment(p, {t[2], t[0]})});
 }
 
-// How far a window position is from the nearest part of what a batch draws, in pixels.
-double distanceToBatch(WindowPoint p, const Batch& batch)
+// How far a window position is from the nearest part of what an element draws, in pixels: its
+// points, its line segments and its filled pieces, as its mode makes them.
+double distanceToElement(WindowPoint p, const expected::Element& element)
 {
     double nearest = std::numeric_limits<double>::infinity();
-    if (batch.shape == Shape::points) {
-        for (const ScenePoint& point : batch.vertices) {
-            nearest = std::min(nearest, distance(p, inWindow(point)));
+    for (const std::vector<size_t>& piece : expected::pieces(element)) {
+        std::vector<WindowPoint> corners;
+        for (const size_t i : piece) {
+            corners.push_back(inWindow(element.vertices[i]));
         }
-    }
-    for (const Segment& segment : segmentsOf(batch)) {
-        nearest = std::min(nearest, distanceToSegment(p, segment));
-    }
-    for (const Triangle& triangle : trianglesOf(batch)) {
-        nearest = std::min(nearest, distanceToTriangle(p, triangle));
+        if (corners.size() == 1) {
+            nearest = std::min(nearest, distance(p, corners[0]));
+        } else if (corners.size() == 2) {
+            nearest = std::min(nearest, distanceToSegment(p, {corners[0], corners[1]}));
+        } else {
+            // A convex piece as a fan of triangles from its first corner.
+            for (size_t i = 1; i + 1 < corners.size(); ++i) {
+                nearest = std::min(nearest,
+                                   distanceToTriangle(p, {corners[0], corners[i], corners[i + 1]}));
+            }
+        }
     }
     return nearest;
 }
 
 // A label as gallery_labels --list reports it.
 struct Label {
-    int batch;
-    int vertexNumber; // 0 for a label naming the mode
-    int column;       // the screenshot pixel it points at, row 0 at the top
+    std::string element; // the element it names
+    int vertexNumber;    // 0 for a label naming the mode
+    int column;          // the screenshot pixel it points at, in image coordinates
     int row;
     int left, top, right, bottom; // the box of its glyphs in the picture
     std::string text;
@@ -364,10 +231,13 @@ protected:
         canvasFile >> canvas.width >> canvas.height >> canvas.left >> canvas.top >> canvas.scale;
         std::ifstream listFile(dir + "/labels.txt");
         for (std::string line; std::getline(listFile, line);) {
+            // The element's name holds spaces and commas: the fields are separated by tabs.
             std::istringstream fields(line);
             Label label;
-            fields >> label.batch >> label.vertexNumber >> label.column >> label.row >>
-                label.left >> label.top >> label.right >> label.bottom >> std::ws;
+            std::getline(fields, label.element, '\t');
+            fields >> label.vertexNumber >> label.column >> label.row >> label.left >> label.top >>
+                label.right >> label.bottom;
+            fields.ignore(1, '\t');
             std::getline(fields, label.text);
             labels.push_back(label);
         }
@@ -375,6 +245,7 @@ protected:
         labelled = readPng(picture);
         labelledFromDocs = readPng(fromDocs);
         committed = readPng(std::string(sourceDir) + "/docs/gallery.png");
+        committedScreenshot = readPng(std::string(sourceDir) + "/docs/screenshot.png");
     }
 
     void SetUp() override
@@ -400,6 +271,44 @@ protected:
         return false;
     }
 
+    // What the screenshot shows at (column, row), in words: "white", "black, nothing drawn", or
+    // "#RRGGBB, a colour other than the drawing's white".
+    static std::string seenThere(int column, int row)
+    {
+        const std::uint32_t colour = pixelAt(*shot, column, row);
+        if (colour == harness::white) {
+            return "white";
+        }
+        if (colour == harness::black) {
+            return "black, nothing drawn";
+        }
+        return harness::colourName(colour) + ", a colour other than the drawing's white";
+    }
+
+    // The screenshot's pixels around (column, row), top row first: '#' white, '.' black, '?'
+    // any other colour, the pixel itself in brackets.
+    static std::string neighbourhood(int column, int row)
+    {
+        constexpr int radius = 4;
+        std::string picture = "  around (" + std::to_string(column) + ", " + std::to_string(row) +
+                              ") in image coordinates:\n";
+        for (int r = row - radius; r <= row + radius; ++r) {
+            picture += "   ";
+            for (int c = column - radius; c <= column + radius; ++c) {
+                const std::uint32_t colour = pixelAt(*shot, c, r);
+                const char mark = colour == harness::white   ? '#'
+                                  : colour == harness::black ? '.'
+                                                             : '?';
+                const bool centre = c == column && r == row;
+                picture += centre ? '[' : ' ';
+                picture += mark;
+                picture += centre ? ']' : ' ';
+            }
+            picture += '\n';
+        }
+        return picture;
+    }
+
     static bool insideSomeBox(int x, int y, int slack)
     {
         return std::any_of(labels.begin(), labels.end(), [&](const Label& label) {
@@ -417,6 +326,7 @@ protected:
     static inline std::optional<Frame> labelled;
     static inline std::optional<Frame> labelledFromDocs;
     static inline std::optional<Frame> committed;
+    static inline std::optional<Frame> committedScreenshot;
 };
 
 TEST_F(GalleryPicture, HasTheSizeItsLayoutGives)
@@ -439,9 +349,10 @@ TEST_F(GalleryPicture, ShowsTheWholeScreenshotEnlarged)
                     const int x = canvas.left + canvas.scale * column + dx;
                     const int y = canvas.top + canvas.scale * row + dy;
                     if (white && pixelAt(*labelled, x, y) != harness::white && covered++ < 5) {
-                        ADD_FAILURE()
-                            << "screenshot pixel (" << column << ", " << row
-                            << ") is white, picture pixel (" << x << ", " << y << ") is not";
+                        ADD_FAILURE() << "screenshot pixel (" << column << ", " << row
+                                      << ") is white, picture pixel (" << x << ", " << y << ") is "
+                                      << harness::colourName(pixelAt(*labelled, x, y))
+                                      << " (image coordinates)";
                     }
                 }
             }
@@ -450,80 +361,103 @@ TEST_F(GalleryPicture, ShowsTheWholeScreenshotEnlarged)
     EXPECT_EQ(covered, 0) << "picture pixels that should show the drawing's white";
 }
 
-TEST_F(GalleryPicture, NamesEveryBatchOnceByItsMode)
+TEST_F(GalleryPicture, NamesEveryElementOnceByItsMode)
 {
-    for (const Batch& batch : batches) {
-        const auto count = std::count_if(labels.begin(), labels.end(), [&](const Label& label) {
-            return label.batch == batch.number && label.vertexNumber == 0;
-        });
-        EXPECT_EQ(count, 1) << "labels naming batch " << batch.number;
+    for (const expected::Element& element : expected::scene()) {
+        std::vector<const Label*> named;
         for (const Label& label : labels) {
-            if (label.batch == batch.number && label.vertexNumber == 0) {
-                EXPECT_EQ(label.text.substr(0, batch.labelStart.size()), batch.labelStart)
-                    << "batch " << batch.number << " is labelled \"" << label.text
-                    << "\", expected it to begin with \"" << batch.labelStart << "\"";
+            if (label.element == element.name && label.vertexNumber == 0) {
+                named.push_back(&label);
             }
         }
+        EXPECT_EQ(named.size(), 1U)
+            << "the " << element.name << " (" << expected::glName(element.mode) << ") has "
+            << named.size() << " labels naming its mode, expected one: "
+            << (named.empty() ? "add one to " : "keep one in ") << labelsSource << ", then run "
+            << remakePictures;
+        const std::string wanted = modeText(element);
+        for (const Label* label : named) {
+            EXPECT_EQ(label->text.substr(0, wanted.size()), wanted)
+                << "the " << element.name << " is labelled \"" << label->text
+                << "\", expected a text that begins with \"" << wanted << "\"";
+        }
+    }
+    for (const Label& label : labels) {
+        const bool known = std::any_of(
+            expected::scene().begin(), expected::scene().end(),
+            [&](const expected::Element& element) { return element.name == label.element; });
+        EXPECT_TRUE(known) << "\"" << label.text << "\" names \"" << label.element
+                           << "\", which is no element of the gallery";
     }
 }
 
-TEST_F(GalleryPicture, PointsEveryModeLabelAtAWhitePixelOfItsBatch)
+TEST_F(GalleryPicture, PointsEveryModeLabelAtAWhitePixelOfItsElement)
 {
     for (const Label& label : labels) {
         if (label.vertexNumber != 0) {
             continue;
         }
-        const auto batch = std::find_if(batches.begin(), batches.end(),
-                                        [&](const Batch& b) { return b.number == label.batch; });
-        ASSERT_NE(batch, batches.end()) << "\"" << label.text << "\" names no batch";
-        const int windowRow = scene_mapping::imageRow(label.row);
-        const WindowPoint centre = {label.column + 0.5, windowRow + 0.5};
-        EXPECT_LE(distanceToBatch(centre, *batch), 1.5)
-            << "\"" << label.text << "\" points at (" << label.column << ", " << label.row
-            << "), away from batch " << label.batch;
+        const auto element =
+            std::find_if(expected::scene().begin(), expected::scene().end(),
+                         [&](const expected::Element& each) { return each.name == label.element; });
+        ASSERT_NE(element, expected::scene().end()) << "\"" << label.text << "\" names no element";
+        const WindowPoint centre = {label.column + 0.5, scene_mapping::imageRow(label.row) + 0.5};
+        EXPECT_LE(distanceToElement(centre, *element), 1.5)
+            << "\"" << label.text << "\" points at pixel (" << label.column << ", " << label.row
+            << ") in image coordinates, away from the " << label.element << "; its anchor in "
+            << labelsSource << " is off the element";
         EXPECT_TRUE(whiteNear(label.column, label.row, 1))
-            << "\"" << label.text << "\" points at (" << label.column << ", " << label.row
-            << "), where nothing is drawn\n"
-            << shot->neighbourhood(label.column, windowRow);
+            << "\"" << label.text << "\" points at pixel (" << label.column << ", " << label.row
+            << ") in image coordinates, with no white pixel within 1 of it; the screenshot shows "
+            << seenThere(label.column, label.row) << " there\n"
+            << neighbourhood(label.column, label.row);
     }
 }
 
 TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
 {
-    for (const Batch& batch : batches) {
+    for (const expected::Element& element : expected::scene()) {
         std::vector<const Label*> numbers;
         for (const Label& label : labels) {
-            if (label.batch == batch.number && label.vertexNumber != 0) {
+            if (label.element == element.name && label.vertexNumber != 0) {
                 numbers.push_back(&label);
             }
         }
-        if (!batch.numbered) {
-            EXPECT_TRUE(numbers.empty()) << "batch " << batch.number << " has vertex numbers";
+        if (!orderShows(element.mode)) {
+            EXPECT_TRUE(numbers.empty())
+                << "the " << element.name << " has vertex numbers, though in "
+                << expected::glName(element.mode) << " their order shows nothing";
             continue;
         }
-        ASSERT_EQ(numbers.size(), batch.vertices.size())
-            << "vertex numbers of batch " << batch.number;
+        ASSERT_EQ(numbers.size(), element.vertices.size())
+            << "vertex numbers of the " << element.name << " (" << expected::glName(element.mode)
+            << ", whose picture shows the order): give " << labelsSource
+            << " one side for each vertex, then run " << remakePictures;
         for (const Label* number : numbers) {
             const int k = number->vertexNumber;
             ASSERT_GE(k, 1);
-            ASSERT_LE(static_cast<size_t>(k), batch.vertices.size());
+            ASSERT_LE(static_cast<size_t>(k), element.vertices.size());
             EXPECT_EQ(number->text, std::to_string(k));
             // The number points at its own vertex, the pixel the vertex lands in...
-            const WindowPoint vertex = inWindow(batch.vertices[static_cast<size_t>(k) - 1]);
+            const WindowPoint vertex = inWindow(element.vertices[static_cast<size_t>(k) - 1]);
             const int column = static_cast<int>(std::floor(vertex.x));
             const int row = scene_mapping::imageRow(static_cast<int>(std::floor(vertex.y)));
-            EXPECT_EQ(number->column, column) << "batch " << batch.number << " vertex " << k;
-            EXPECT_EQ(number->row, row) << "batch " << batch.number << " vertex " << k;
+            const std::string which = "the " + element.name + "'s vertex " + std::to_string(k);
+            EXPECT_EQ(number->column, column) << which;
+            EXPECT_EQ(number->row, row) << which;
             EXPECT_TRUE(whiteNear(column, row, 2))
-                << "batch " << batch.number << " vertex " << k << " at (" << column << ", " << row
-                << ") is not drawn";
+                << which << ", in pixel (" << column << ", " << row
+                << ") in image coordinates, has no white pixel within 2 of it; the screenshot "
+                   "shows "
+                << seenThere(column, row) << " there\n"
+                << neighbourhood(column, row);
             // ...and stands right beside it in the picture.
             const double x = canvas.left + canvas.scale * (column + 0.5);
             const double y = canvas.top + canvas.scale * (row + 0.5);
             const double centreX = (number->left + number->right) / 2.0;
             const double centreY = (number->top + number->bottom) / 2.0;
             EXPECT_LE(std::hypot(centreX - x, centreY - y), 24.0)
-                << "batch " << batch.number << " vertex " << k << "'s number stands far from it";
+                << which << "'s number stands far from it";
         }
     }
 }
@@ -541,8 +475,8 @@ TEST_F(GalleryPicture, KeepsEveryLabelInsideThePictureAndApartFromTheOthers)
             const Label& b = labels[j];
             const bool apart =
                 a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
-            EXPECT_TRUE(apart) << "\"" << a.text << "\" (batch " << a.batch << ") overlaps \""
-                               << b.text << "\" (batch " << b.batch << ")";
+            EXPECT_TRUE(apart) << "\"" << a.text << "\" (" << a.element << ") overlaps \"" << b.text
+                               << "\" (" << b.element << ")";
         }
     }
 }
@@ -562,8 +496,8 @@ TEST_F(GalleryPicture, KeepsEveryLabelOffTheDrawing)
                 }
             }
         }
-        EXPECT_EQ(touched, 0) << "\"" << label.text << "\" (batch " << label.batch
-                              << ") covers pixels of the drawing";
+        EXPECT_EQ(touched, 0) << "\"" << label.text << "\" (" << label.element
+                              << ") covers pixels of the drawing: move it in " << labelsSource;
     }
 }
 
@@ -578,8 +512,8 @@ TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
     for (int y = 0; y < labelled->height; ++y) {
         for (int x = 0; x < labelled->width; ++x) {
             if (coloured(pixelAt(*labelled, x, y)) && !insideSomeBox(x, y, 1) && stray++ < 5) {
-                ADD_FAILURE() << "picture pixel (" << x << ", " << y << ") is drawn outside "
-                              << "every label's box";
+                ADD_FAILURE() << "picture pixel (" << x << ", " << y << ") in image coordinates "
+                              << "is drawn outside every label's box";
             }
         }
     }
@@ -595,13 +529,49 @@ TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
     }
 }
 
+// The committed pictures are what the program and the tools make now: the screenshot pixel for
+// pixel what the program draws (under the default driver, the one the screenshot was taken
+// with), the labelled gallery what tools/label-gallery makes of it. The icon is checked the same
+// way by the icon test (tests/packaging/check_icon.sh).
+TEST_F(GalleryPicture, ScreenshotInTheDocsIsWhatTheProgramDrawsNow)
+{
+    if (const char* driver = std::getenv("GALLIUM_DRIVER");
+        driver != nullptr && *driver != '\0' && std::string(driver) != "llvmpipe") {
+        GTEST_SKIP() << "docs/screenshot.png is llvmpipe's picture; this run draws with " << driver;
+    }
+    ASSERT_TRUE(committedScreenshot) << "docs/screenshot.png is missing: run " << remakePictures;
+    const std::string fix = "docs/screenshot.png is not what the program draws now: run " +
+                            std::string(remakePictures) +
+                            ", which remakes it, docs/gallery.png and packaging/tavrilon.png";
+    ASSERT_EQ(committedScreenshot->width, shot->width) << fix;
+    ASSERT_EQ(committedScreenshot->height, shot->height) << fix;
+    int differing = 0;
+    std::optional<std::pair<int, int>> first;
+    for (int row = 0; row < shot->height; ++row) {
+        for (int column = 0; column < shot->width; ++column) {
+            if (pixelAt(*committedScreenshot, column, row) != pixelAt(*shot, column, row)) {
+                ++differing;
+                if (!first) {
+                    first = std::make_pair(column, row);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << differing << " pixels differ, the first at (" << first->first << ", "
+                            << first->second << ") in image coordinates, where the "
+                            << "program draws " << seenThere(first->first, first->second) << ":\n  "
+                            << fix;
+}
+
 TEST_F(GalleryPicture, InTheDocsIsWhatTheScriptMakesFromTheCommittedScreenshot)
 {
     ASSERT_EQ(docsScriptStatus, 0) << "tools/label-gallery failed on docs/screenshot.png";
     ASSERT_TRUE(labelledFromDocs);
-    ASSERT_TRUE(committed) << "docs/gallery.png is missing";
+    ASSERT_TRUE(committed) << "docs/gallery.png is missing: run " << remakePictures;
     EXPECT_TRUE(*committed == *labelledFromDocs)
-        << "docs/gallery.png is out of date or was edited by hand: run make gallery";
+        << "docs/gallery.png is not what tools/label-gallery makes of docs/screenshot.png (out of "
+           "date, or edited by hand): run "
+        << remakePictures;
 }
 
 } // namespace

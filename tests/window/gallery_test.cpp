@@ -1,4 +1,4 @@
-// The gallery in the window: every batch drawn where its vertices put it, and the stipple
+// The gallery in the window: every element drawn where its vertices put it, and the stipple
 // samples with their on/off rhythm read pixel by pixel from the right-hand end of each line.
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ std::vector<std::string> galleryNames()
     return names;
 }
 
-// Each batch, one case each: every pixel it draws is white, and every pixel in and around its
+// Each element, one case each: every pixel it draws is white, and every pixel in and around its
 // bounding box that nothing draws is black. So a moved vertex, a wrong mode (a strip drawn
 // as a loop, a fan as a strip), a missing or extra edge or a wrongly filled region shows,
 // named by the element and the pixel.

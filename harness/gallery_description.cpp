@@ -1,0 +1,299 @@
+// The gallery's elements typed in from the numbers the program must draw, how each mode makes
+// shapes of its vertices, and where the labelled picture names each element.
+#include "gallery_description.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace expected {
+
+namespace {
+
+// The two axes, each one segment through the origin.
+std::vector<Element> buildAxes()
+{
+    return {
+        {"horizontal axis", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}},
+        {"vertical axis", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}},
+    };
+}
+
+// The gallery's elements and their line state, in the order the program draws them.
+std::vector<Element> buildGallery()
+{
+    constexpr std::uint16_t dotted = 0x0101;      // 1 pixel on, 7 off
+    constexpr std::uint16_t dashed = 0x00FF;      // 8 on, 8 off
+    constexpr std::uint16_t dashDotDash = 0x1C47; // bits 0, 1, 2, 6, 10, 11, 12 on
+    constexpr int wide = 5;
+    // The stippled lines run from right to left across the upper-left quadrant.
+    const auto stippled = [](const char* name, float y, int width, std::uint16_t pattern) {
+        return Element{name, Mode::lines, {{-0.1f, y}, {-1.0f, y}}, width, pattern};
+    };
+    return {
+        stippled("dotted line, width 1", 1.0f, 1, dotted),
+        stippled("dashed line, width 1", 0.9f, 1, dashed),
+        stippled("dash-dot-dash line, width 1", 0.8f, 1, dashDotDash),
+        stippled("dotted line, width 5", 0.7f, wide, dotted),
+        stippled("dashed line, width 5", 0.6f, wide, dashed),
+        stippled("dash-dot-dash line, width 5", 0.5f, wide, dashDotDash),
+        {"letter E",
+         Mode::lines,
+         {{-1.0f, 0.4f},
+          {-1.0f, 0.1f},
+          {-1.0f, 0.4f},
+          {-0.8f, 0.4f},
+          {-1.0f, 0.25f},
+          {-0.8f, 0.25f},
+          {-1.0f, 0.1f},
+          {-0.8f, 0.1f}}},
+        {"line strip",
+         Mode::lineStrip,
+         {{-0.6f, 0.3f}, {-0.3f, 0.2f}, {-0.65f, 0.2f}, {-0.4f, 0.05f}}},
+        {"line loop",
+         Mode::lineLoop,
+         {{-0.65f, 0.45f}, {-0.1f, 0.4f}, {-0.1f, 0.1f}, {-0.4f, 0.4f}}},
+        {"ten points",
+         Mode::points,
+         {{0.1f, 0.1f},
+          {0.1f, 0.2f},
+          {0.1f, 0.3f},
+          {0.1f, 0.4f},
+          {0.1f, 0.5f},
+          {0.1f, 0.6f},
+          {0.1f, 0.7f},
+          {0.1f, 0.8f},
+          {0.1f, 0.9f},
+          {0.1f, 1.0f}}},
+        {"triangle", Mode::triangles, {{0.2f, 1.0f}, {0.5f, 1.0f}, {0.35f, 0.6f}}},
+        {"triangle strip",
+         Mode::triangleStrip,
+         {{0.2f, 0.5f}, {0.2f, 0.1f}, {0.4f, 0.3f}, {0.5f, 0.4f}, {0.4f, 0.1f}}},
+        {"triangle fan",
+         Mode::triangleFan,
+         {{0.5f, 0.5f}, {0.5f, 0.7f}, {0.6f, 0.6f}, {0.7f, 0.5f}, {0.6f, 0.4f}}},
+        {"quad", Mode::quads, {{-1.0f, -0.2f}, {-0.6f, -0.2f}, {-0.5f, -0.5f}, {-0.8f, -0.75f}}},
+        {"quad strip",
+         Mode::quadStrip,
+         {{-0.1f, -0.1f},
+          {-0.3f, -0.1f},
+          {-0.124f, -0.4f},
+          {-0.27f, -0.3f},
+          {-0.35f, -0.6f},
+          {-0.4f, -0.5f}}},
+        {"pentagon",
+         Mode::polygon,
+         {{0.1f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}, {0.6f, -0.8f}, {0.3f, -0.6f}}},
+    };
+}
+
+// Every anchor lies on its element, every text and number where the picture is black
+// (tests/tools/gallery_labels_test.cpp checks both against a screenshot).
+std::vector<ElementLabel> buildLabels()
+{
+    using S = Side;
+    return {
+        // Below the right-hand end of the horizontal axis, and right of the vertical axis's
+        // lower end.
+        {"horizontal axis", "(horizontal axis)", {0.95, 0.0}, {1.0, -0.045}, Align::right, {}},
+        {"vertical axis", "(vertical axis)", {0.0, -0.95}, {0.03, -1.0}, Align::left, {}},
+        // The six stippled lines, each named in the left margin on its own row; the anchor is
+        // the right-hand end, where every pattern starts with a lit pixel.
+        {"dotted line, width 1", "", {-0.1, 1.0}, {-1.06, 1.0}, Align::right, {}},
+        {"dashed line, width 1", "", {-0.1, 0.9}, {-1.06, 0.9}, Align::right, {}},
+        {"dash-dot-dash line, width 1", "", {-0.1, 0.8}, {-1.06, 0.8}, Align::right, {}},
+        {"dotted line, width 5", "", {-0.1, 0.7}, {-1.06, 0.7}, Align::right, {}},
+        {"dashed line, width 5", "", {-0.1, 0.6}, {-1.06, 0.6}, Align::right, {}},
+        {"dash-dot-dash line, width 5", "", {-0.1, 0.5}, {-1.06, 0.5}, Align::right, {}},
+        // The E's upright, named level with its middle bar.
+        {"letter E", "(the E)", {-1.0, 0.25}, {-1.06, 0.25}, Align::right, {}},
+        // The strip named under its last segment, the loop inside its own outline; only the
+        // loop joins its vertex 4 back to vertex 1.
+        {"line strip",
+         "",
+         {-0.5, 0.11},
+         {-0.42, 0.022},
+         Align::right,
+         {S::aboveLeft, S::right, S::left, S::right}},
+        {"line loop",
+         "",
+         {-0.1, 0.35},
+         {-0.106, 0.376},
+         Align::right,
+         {S::left, S::right, S::right, S::belowLeft}},
+        // Points and triangles: each name beside its element, in the black around it. The
+        // triangle strip makes triangles 1-2-3, 2-3-4 and 3-4-5; the fan's vertex 1 is its hub.
+        {"ten points", "", {0.1, 1.0}, {0.1, 1.055}, Align::centre, {}},
+        {"triangle", "", {0.45, 0.9}, {0.5, 0.9}, Align::left, {}},
+        {"triangle strip",
+         "",
+         {0.42, 0.2},
+         {0.47, 0.2},
+         Align::left,
+         {S::above, S::left, S::above, S::aboveLeft, S::right}},
+        {"triangle fan",
+         "",
+         {0.62, 0.55},
+         {0.68, 0.63},
+         Align::left,
+         {S::left, S::above, S::aboveRight, S::right, S::below}},
+        // Quadrilaterals and the pentagon: each name below its element. The quadrilateral and
+        // the pentagon go round their outlines; the quad strip zigzags from pair to pair, so
+        // its second quad is 3-4-6-5.
+        {"quad",
+         "",
+         {-0.8, -0.5},
+         {-1.0, -0.86},
+         Align::left,
+         {S::aboveLeft, S::aboveRight, S::belowRight, S::below}},
+        {"quad strip",
+         "",
+         {-0.2, -0.2},
+         {-0.3, -0.72},
+         Align::centre,
+         {S::aboveRight, S::aboveLeft, S::right, S::left, S::below, S::aboveLeft}},
+        {"pentagon",
+         "",
+         {0.5, -0.5},
+         {0.1, -0.76},
+         Align::left,
+         {S::aboveLeft, S::aboveRight, S::right, S::below, S::belowLeft}},
+    };
+}
+
+} // namespace
+
+std::string glName(Mode mode)
+{
+    switch (mode) {
+    case Mode::lines: return "GL_LINES";
+    case Mode::lineStrip: return "GL_LINE_STRIP";
+    case Mode::lineLoop: return "GL_LINE_LOOP";
+    case Mode::points: return "GL_POINTS";
+    case Mode::triangles: return "GL_TRIANGLES";
+    case Mode::triangleStrip: return "GL_TRIANGLE_STRIP";
+    case Mode::triangleFan: return "GL_TRIANGLE_FAN";
+    case Mode::quads: return "GL_QUADS";
+    case Mode::quadStrip: return "GL_QUAD_STRIP";
+    case Mode::polygon: return "GL_POLYGON";
+    }
+    return "?";
+}
+
+const std::vector<Element>& axes()
+{
+    static const std::vector<Element> elements = buildAxes();
+    return elements;
+}
+
+const std::vector<Element>& gallery()
+{
+    static const std::vector<Element> elements = buildGallery();
+    return elements;
+}
+
+const std::vector<Element>& scene()
+{
+    static const std::vector<Element> elements = [] {
+        std::vector<Element> all = axes();
+        all.insert(all.end(), gallery().begin(), gallery().end());
+        return all;
+    }();
+    return elements;
+}
+
+const Element& element(const std::string& name)
+{
+    for (const Element& each : scene()) {
+        if (each.name == name) {
+            return each;
+        }
+    }
+    throw std::invalid_argument("no element named " + name);
+}
+
+std::string identifier(const std::string& name)
+{
+    std::string result;
+    bool startOfWord = true;
+    for (const char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            result +=
+                startOfWord ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            startOfWord = false;
+        } else {
+            startOfWord = true;
+        }
+    }
+    return result;
+}
+
+std::vector<std::vector<std::size_t>> pieces(const Element& element)
+{
+    const std::size_t n = element.vertices.size();
+    std::vector<std::vector<std::size_t>> result;
+    switch (element.mode) {
+    case Mode::lines:
+        for (std::size_t i = 0; i + 1 < n; i += 2) {
+            result.push_back({i, i + 1});
+        }
+        break;
+    case Mode::lineStrip:
+    case Mode::lineLoop:
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            result.push_back({i, i + 1});
+        }
+        if (element.mode == Mode::lineLoop) {
+            result.push_back({n - 1, 0}); // the loop's closing edge
+        }
+        break;
+    case Mode::points:
+        for (std::size_t i = 0; i < n; ++i) {
+            result.push_back({i});
+        }
+        break;
+    case Mode::triangles:
+        for (std::size_t i = 0; i + 2 < n; i += 3) {
+            result.push_back({i, i + 1, i + 2});
+        }
+        break;
+    case Mode::triangleStrip:
+        for (std::size_t i = 0; i + 2 < n; ++i) {
+            result.push_back({i, i + 1, i + 2}); // each vertex with the two before it
+        }
+        break;
+    case Mode::triangleFan:
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            result.push_back({0, i, i + 1}); // every triangle shares the first vertex
+        }
+        break;
+    case Mode::quads:
+        for (std::size_t i = 0; i + 3 < n; i += 4) {
+            result.push_back({i, i + 1, i + 2, i + 3});
+        }
+        break;
+    case Mode::quadStrip:
+        // Pairs of vertices are the rungs of a ladder: the quad of rungs (1, 2) and (3, 4)
+        // goes round 1, 2, 4, 3.
+        for (std::size_t i = 0; i + 3 < n; i += 2) {
+            result.push_back({i, i + 1, i + 3, i + 2});
+        }
+        break;
+    case Mode::polygon: {
+        std::vector<std::size_t> all(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            all[i] = i;
+        }
+        result.push_back(all);
+        break;
+    }
+    }
+    return result;
+}
+
+const std::vector<ElementLabel>& labels()
+{
+    static const std::vector<ElementLabel> all = buildLabels();
+    return all;
+}
+
+} // namespace expected

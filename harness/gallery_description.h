@@ -1,0 +1,101 @@
+// The gallery as the tests know it: every element the program must draw, by the name the tests
+// report it by, with its mode, its vertices in the order they are sent and its line state, typed
+// in from the numbers the program must draw (never read from the program). The expected picture,
+// the labelled picture's tool and the tests all read it, and a test holds the GL call fixture
+// (tests/trace/expected_frame.calls) to the same elements; docs/changing-the-gallery.md says what
+// adding or changing an element takes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace expected {
+
+// A vertex in scene units, as the program hands it to OpenGL.
+struct Vertex {
+    float x;
+    float y;
+};
+
+// The primitive that an element's vertices are drawn as: what glBegin is given.
+enum class Mode {
+    lines,
+    lineStrip,
+    lineLoop,
+    points,
+    triangles,
+    triangleStrip,
+    triangleFan,
+    quads,
+    quadStrip,
+    polygon
+};
+
+// The mode by its GL name, e.g. "GL_LINE_LOOP".
+std::string glName(Mode mode);
+
+// A stipple pattern that keeps every pixel: a solid line.
+constexpr std::uint16_t solid = 0xFFFF;
+
+// One element of the picture: one glBegin ... glEnd of the gallery (the frame set-up's axes share
+// one between them), with a name to report it by, its mode, its vertices in submission order,
+// and the line state it is drawn with.
+struct Element {
+    std::string name;
+    Mode mode;
+    std::vector<Vertex> vertices;
+    int lineWidth = 1;             // pixels
+    std::uint16_t stipple = solid; // one bit per pixel, least significant bit first
+};
+
+// The two axes, horizontal first: the frame set-up draws them in one GL_LINES.
+const std::vector<Element>& axes();
+// The gallery, element by element in the order the program draws it.
+const std::vector<Element>& gallery();
+// Everything the program draws: the axes, then the gallery.
+const std::vector<Element>& scene();
+
+// The element with this name; throws if there is none.
+const Element& element(const std::string& name);
+
+// The element's name as a test name: "dotted line, width 1" gives "DottedLineWidth1".
+std::string identifier(const std::string& name);
+
+// How the mode makes shapes of the vertices, in GL's order: each piece holds the indices of
+// its vertices, one for a point, two for a line segment, three or more for a convex polygon
+// (a triangle, a quadrilateral, the whole polygon).
+std::vector<std::vector<std::size_t>> pieces(const Element& element);
+
+// Where the labelled picture of the tour, docs/gallery.png, names each element: a point in
+// scene units (outside the view's -1.1 to 1.1 for the margins).
+struct LabelPoint {
+    double x;
+    double y;
+};
+
+// Where a label's text goes relative to its reference point: the point is the text's left
+// end, its middle or its right end, and always the middle of its capitals' height.
+enum class Align { left, centre, right };
+
+// On which side of its vertex a vertex number goes.
+enum class Side { left, right, above, below, aboveLeft, aboveRight, belowLeft, belowRight };
+
+// One element's labels: its mode's name (with the stipple pattern and width of a stippled line,
+// and the note) in text placed at textAt, pointing at anchor, a pixel of the element that is
+// drawn white; and, where the picture shows the order of the vertices, a number beside each
+// vertex, on the side given, where the picture is black.
+struct ElementLabel {
+    std::string element; // the element's name
+    std::string note;    // after the mode's name, e.g. "(the E)"; may be empty
+    LabelPoint anchor;
+    LabelPoint textAt;
+    Align align;
+    std::vector<Side> numberSides; // one per vertex, or none for an element not numbered
+};
+
+// The labels of every element, keyed by its name.
+const std::vector<ElementLabel>& labels();
+
+} // namespace expected
