@@ -41,6 +41,7 @@ asan:
 	script/bootstrap asan
 	cmake --preset asan
 	cmake --build --preset asan -j
+	rm -rf build-asan/test-artifacts
 	ctest --preset asan -j $$(nproc)
 
 clean:
