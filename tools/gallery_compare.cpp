@@ -8,7 +8,6 @@
 // Status 0 when the picture and the calls are the gallery's and no GL error is raised, 1 when
 // something differs, 2 when the program could not be looked at.
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -207,56 +206,57 @@ std::optional<harness::Frame> settledPicture(harness::XConnection& x, Window win
     return x.waitForFrame(window, settled, patience);
 }
 
-int compare(const std::string& program, const std::string& picturePath)
-{
-    // The program's own source tree, which the backtraces name.
-    const std::string sourceDir = TAVRILON_SOURCE_DIR;
-    harness::XServer::shared(); // a private X server; DISPLAY names it from here on
-    harness::XConnection x;
-    harness::TraceFile traceFile;
-
-    // Every GL call is recorded with the stack that made it.
-    setenv("APITRACE_BACKTRACE", "gl*", 1);
-    std::optional<harness::Frame> seen;
+// What the program showed and how it ended, once it has drawn and been ended with q.
+struct Run {
+    harness::Frame picture;
     harness::ExitResult exit;
-    {
-        harness::DemoOptions options;
-        options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", traceFile.path()};
-        harness::DemoProcess demo(program, options);
-        const auto window = x.waitForWindow();
-        if (!window) {
-            std::cout << "the program showed no window titled \"" << harness::demoTitle
-                      << "\": " << demo.standardError() << "\n";
-            return 2;
-        }
-        seen = settledPicture(x, *window, expected::Picture());
-        x.pressKey(*window, XK_q);
-        const auto ended = demo.waitForExit(patience);
-        if (!ended) {
-            demo.kill();
-            std::cout << "the program did not end on q\n";
-            return 2;
-        }
-        exit = *ended;
-        if (!seen) {
-            std::cout << "the program drew nothing in " << patience.count() / 1000
-                      << " s: " << demo.standardError() << "\n";
-            return 2;
-        }
-    }
-    unsetenv("APITRACE_BACKTRACE");
-    bool same = true;
+};
 
-    // The picture, against the allowed outcome nearest to it.
+// Runs the program under apitrace in the private X server, every GL call recorded with the stack
+// that made it, until its picture has settled; then ends it with q. nullopt, with the reason
+// printed, if it shows no window, draws nothing or does not end.
+std::optional<Run> runTraced(const std::string& program, const std::string& tracePath)
+{
+    harness::XConnection x;
+    setenv("APITRACE_BACKTRACE", "gl*", 1);
+    harness::DemoOptions options;
+    options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", tracePath};
+    harness::DemoProcess demo(program, options);
+    unsetenv("APITRACE_BACKTRACE");
+    const auto window = x.waitForWindow();
+    if (!window) {
+        std::cout << "the program showed no window titled \"" << harness::demoTitle
+                  << "\": " << demo.standardError() << "\n";
+        return std::nullopt;
+    }
+    const std::optional<harness::Frame> seen = settledPicture(x, *window, expected::Picture());
+    x.pressKey(*window, XK_q);
+    const auto ended = demo.waitForExit(patience);
+    if (!ended) {
+        demo.kill();
+        std::cout << "the program did not end on q\n";
+        return std::nullopt;
+    }
+    if (!seen) {
+        std::cout << "the program drew nothing in " << patience.count() / 1000
+                  << " s: " << demo.standardError() << "\n";
+        return std::nullopt;
+    }
+    return Run{*seen, *ended};
+}
+
+// Reports the picture against the allowed outcome nearest to it and writes the difference
+// picture; true when it is the gallery's.
+bool reportPicture(const harness::Frame& seen, const std::string& picturePath)
+{
     const expected::Picture picture;
     const harness::PictureDifference difference =
-        harness::comparePicture(*seen, picture.everyPixel(*seen));
+        harness::comparePicture(seen, picture.everyPixel(seen));
     const bool written =
-        harness::writePng(harness::differencePicture(*seen, difference), picturePath);
+        harness::writePng(harness::differencePicture(seen, difference), picturePath);
     if (difference.empty()) {
         std::cout << "picture: the gallery's (every pixel as GL's rules allow)\n";
     } else {
-        same = false;
         std::cout << "picture: " << difference.elements.size()
                   << (difference.elements.size() == 1 ? " element differs" : " elements differ")
                   << " (boxes in image coordinates: x from the left, y from the top)\n"
@@ -264,37 +264,39 @@ int compare(const std::string& program, const std::string& picturePath)
     }
     std::cout << "  " << (written ? "saved to " : "could not save ") << picturePath << ": "
               << harness::differenceLegend() << "\n";
+    return difference.empty();
+}
 
-    // The calls of the first frame, against the gallery's.
-    const ReadTrace read =
-        readDump(runHelper("apitrace", {"dump", "--call-nos=yes", "--arg-names=no", "--color=never",
-                                        traceFile.path()}),
-                 sourceDir);
-    const trace::Frames frames = trace::splitFrames(read.calls);
+// Reports the first call of the first frame that departs from the gallery's calls, with the
+// source line that made it; true when there is none.
+bool reportCalls(const ReadTrace& read, const trace::Frames& frames)
+{
     if (frames.frames.empty()) {
-        same = false;
         std::cout << "GL calls: no frame (glClear ... glFlush) in the trace\n";
-    } else {
-        const std::vector<trace::Call>& frame = frames.frames.front();
-        const auto comparison = trace::compareFrame(trace::expectedFrame(), frame);
-        if (!comparison.mismatch) {
-            std::cout << "GL calls: the gallery's, call for call\n";
-        } else {
-            same = false;
-            const trace::Mismatch& mismatch = *comparison.mismatch;
-            std::string drawn = mismatch.seen;
-            drawn = drawn.substr(0, drawn.find(" (dump line"));
-            const trace::Call* call =
-                mismatch.position <= frame.size() ? &frame[mismatch.position - 1] : nullptr;
-            std::cout << "GL calls: the first frame departs from tests/trace/expected_frame.calls "
-                         "at its call "
-                      << mismatch.position << ":\n  expected " << mismatch.expected
-                      << "\n  drawn    " << drawn
-                      << (call != nullptr ? fromSource(originOf(read, *call)) : "") << "\n";
-        }
+        return false;
     }
+    const std::vector<trace::Call>& frame = frames.frames.front();
+    const auto comparison = trace::compareFrame(trace::expectedFrame(), frame);
+    if (!comparison.mismatch) {
+        std::cout << "GL calls: the gallery's, call for call\n";
+        return true;
+    }
+    const trace::Mismatch& mismatch = *comparison.mismatch;
+    // The dump's own line numbers mean nothing to a reader: the source line says more.
+    const std::string drawn = mismatch.seen.substr(0, mismatch.seen.find(" (dump line"));
+    const trace::Call* call =
+        mismatch.position <= frame.size() ? &frame[mismatch.position - 1] : nullptr;
+    std::cout << "GL calls: the first frame departs from tests/trace/expected_frame.calls at its "
+                 "call "
+              << mismatch.position << ":\n  expected " << mismatch.expected << "\n  drawn    "
+              << drawn << (call != nullptr ? fromSource(originOf(read, *call)) : "") << "\n";
+    return false;
+}
 
-    // The errors that replaying the trace raises, in the frames up to the end of the first.
+// Reports the GL errors that replaying the trace raises up to the end of the first frame, each
+// with the call that raised it and its source line; true when there is none.
+bool reportErrors(const ReadTrace& read, const trace::Frames& frames, const std::string& tracePath)
+{
     std::map<long, const trace::Call*> byNumber;
     for (const trace::Call& call : read.calls) {
         if (const Origin* origin = originOf(read, call)) {
@@ -308,7 +310,7 @@ int compare(const std::string& program, const std::string& picturePath)
         }
     }
     std::vector<GlError> errors;
-    for (GlError& error : replayErrors(replay(traceFile.path()))) {
+    for (GlError& error : replayErrors(replay(tracePath))) {
         if (lastCall >= 0 && error.call > lastCall) {
             continue;
         }
@@ -320,18 +322,37 @@ int compare(const std::string& program, const std::string& picturePath)
     }
     if (errors.empty()) {
         std::cout << "GL errors: none\n";
-    } else {
-        same = false;
-        std::cout << "GL errors: " << errors.size() << " in the first frame\n";
-        for (std::size_t i = 0; i < errors.size() && i < reportedErrors; ++i) {
-            std::cout << "  " << errors[i].error << " raised by " << errors[i].where << "\n";
-        }
+        return true;
     }
+    std::cout << "GL errors: " << errors.size() << " up to the end of the first frame\n";
+    for (std::size_t i = 0; i < errors.size() && i < reportedErrors; ++i) {
+        std::cout << "  " << errors[i].error << " raised by " << errors[i].where << "\n";
+    }
+    return false;
+}
 
-    if (!exit.exited || exit.status != 0) {
-        same = false;
-        std::cout << "the program ended with " << harness::describe(exit) << " after q\n";
+int compare(const std::string& program, const std::string& picturePath)
+{
+    harness::XServer::shared(); // a private X server; DISPLAY names it from here on
+    const harness::TraceFile traceFile;
+    const std::optional<Run> run = runTraced(program, traceFile.path());
+    if (!run) {
+        return 2;
     }
+    const bool samePicture = reportPicture(run->picture, picturePath);
+    // The backtraces name files of the program's own source tree.
+    const ReadTrace read =
+        readDump(runHelper("apitrace", {"dump", "--call-nos=yes", "--arg-names=no", "--color=never",
+                                        traceFile.path()}),
+                 TAVRILON_SOURCE_DIR);
+    const trace::Frames frames = trace::splitFrames(read.calls);
+    const bool sameCalls = reportCalls(read, frames);
+    const bool noErrors = reportErrors(read, frames, traceFile.path());
+    const bool endedWell = run->exit.exited && run->exit.status == 0;
+    if (!endedWell) {
+        std::cout << "the program ended with " << harness::describe(run->exit) << " after q\n";
+    }
+    const bool same = samePicture && sameCalls && noErrors && endedWell;
     std::cout << (same ? "unchanged: the picture and the GL calls are the gallery's\n"
                        : "changed: see above\n");
     return same ? 0 : 1;
