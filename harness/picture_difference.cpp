@@ -18,8 +18,6 @@ constexpr int strayReach = 8;
 // The pixels between two panels of the difference picture.
 constexpr int panelGap = 8;
 
-constexpr const char* background = "background";
-
 size_t imageIndex(const Frame& frame, int column, int imageRow)
 {
     return static_cast<size_t>(imageRow) * static_cast<size_t>(frame.width) +
@@ -106,7 +104,7 @@ PictureDifference comparePicture(const Frame& seen, const std::vector<Probe>& pr
         std::string element = probe.element;
         if (probe.expected != white) {
             const int nearest = nearestOwner(seen, owner, probe.column, imageRow);
-            element = nearest >= 0 ? names[static_cast<size_t>(nearest)] : background;
+            element = nearest >= 0 ? names[static_cast<size_t>(nearest)] : probe.element;
         }
         auto [entry, added] = byName.try_emplace(element);
         ElementDifference& counted = entry->second;

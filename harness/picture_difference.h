@@ -23,7 +23,7 @@ enum class PixelFault : std::uint8_t {
 
 // The wrong pixels that one element accounts for, and the box round them.
 struct ElementDifference {
-    std::string element; // as the probes name it; "background" for pixels near no element
+    std::string element; // as the probes name it, e.g. "background" for pixels near no element
     int litWhereDark = 0;
     int darkWhereLit = 0;
     int wrongColour = 0;
@@ -48,7 +48,8 @@ struct PictureDifference {
 // allows more than one outcome, the probes of the outcome nearest to the frame, so that a choice
 // the rules leave open is never counted). A missing pixel counts for the element its probe names;
 // a pixel lit where the background should be counts for the element drawn nearest to it, within a
-// few pixels (a line drawn with another pattern, a vertex moved), and for "background" beyond.
+// few pixels (a line drawn with another pattern, a vertex moved), and beyond that for what its
+// probe names ("background").
 PictureDifference comparePicture(const Frame& seen, const std::vector<Probe>& probes);
 
 // One line per element that differs: its name, its wrong pixels by kind and their box, e.g.
