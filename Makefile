@@ -1,5 +1,5 @@
 # Shortcuts over the scripts and CMake; the scripts do the real work.
-.PHONY: all run test bench pictures package lint asan clean
+.PHONY: all run compare test bench pictures package lint asan clean
 
 all:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -7,6 +7,10 @@ all:
 
 run:
 	script/run
+
+# The program's picture and GL calls beside the gallery's: what a change did (docs/tour.md).
+compare:
+	script/compare
 
 test:
 	script/test
@@ -37,7 +41,8 @@ asan:
 	script/bootstrap asan
 	cmake --preset asan
 	cmake --build --preset asan -j
+	rm -rf build-asan/test-artifacts
 	ctest --preset asan -j $$(nproc)
 
 clean:
-	rm -rf build build-debug build-asan build-lint build-bench
+	rm -rf build build-debug build-asan build-lint build-bench build-compare

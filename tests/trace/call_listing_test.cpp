@@ -1,5 +1,6 @@
 // The dump parser, the frame cut and the call comparison on hand-written listings, so that a
 // trace test fails because of the program and not because of the way it reads the trace.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,12 @@ struct ArgumentCase {
     bool matches;
 };
 
+// How a failure's message names the case (GetParam() = ...), rather than as the struct's bytes.
+void PrintTo(const ArgumentCase& argument, std::ostream* out)
+{
+    *out << "expected " << argument.expected << ", seen " << argument.seen;
+}
+
 class ArgumentMatches : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(ArgumentMatches, ComparesByValueByFlagsOrByText)
@@ -201,6 +208,11 @@ struct DepartureCase {
     const char* seenCall;
 };
 
+void PrintTo(const DepartureCase& departure, std::ostream* out)
+{
+    *out << departure.what;
+}
+
 class CompareFrameDeparture : public ::testing::TestWithParam<DepartureCase> {};
 
 TEST_P(CompareFrameDeparture, ReportsTheFirstDifferingCall)
@@ -234,6 +246,19 @@ const DepartureCase departureCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompareFrameDeparture, ::testing::ValuesIn(departureCases));
+
+// apitrace prints a stipple pattern in decimal: a report prints both sides in hex, so that a
+// changed factor does not read as a changed pattern too.
+TEST(CompareFrame, PrintsStipplePatternsInHexOnBothSides)
+{
+    const auto comparison = trace::compareFrame(listing("glLineStipple(1, 0x0101)\n"),
+                                                listing("glLineStipple(2, 257)\n"));
+    ASSERT_TRUE(comparison.mismatch);
+    EXPECT_EQ(comparison.mismatch->expected.rfind("glLineStipple(1, 0x0101)", 0), 0u)
+        << comparison.mismatch->expected;
+    EXPECT_EQ(comparison.mismatch->seen.rfind("glLineStipple(2, 0x0101)", 0), 0u)
+        << comparison.mismatch->seen;
+}
 
 TEST(SameAsPrintedFloat, AllowsOnlyTheRoundingOfSevenSignificantDigits)
 {

@@ -70,7 +70,8 @@ TEST_F(IdleTrace, FirstFrameIsExactlyTheExpectedCallSequence)
 {
     ASSERT_FALSE(idleFrames().frames.empty()) << "no frame (glClear ... glFlush) in the trace";
     const auto comparison = trace::compareFrame(trace::expectedFrame(), idleFrames().frames[0]);
-    ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, 1);
+    ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, 1) << "\n"
+                                      << trace::keepDump(idleRun());
     EXPECT_EQ(comparison.values.at("offsetX"), 0.0) << "the view offset starts at zero";
     EXPECT_EQ(comparison.values.at("offsetY"), 0.0) << "the view offset starts at zero";
 }
@@ -81,7 +82,8 @@ TEST_F(IdleTrace, EveryLaterFrameRepeatsTheFirstExactly)
     ASSERT_GE(frames.size(), 2u) << "only " << frames.size() << " frame(s) in the trace";
     for (std::size_t i = 1; i < frames.size(); ++i) {
         const auto comparison = trace::compareFrame(trace::expectedFrame(), frames[i]);
-        ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, i + 1);
+        ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, i + 1) << "\n"
+                                          << trace::keepDump(idleRun());
         ASSERT_EQ(comparison.values.at("offsetX"), 0.0) << "frame " << i + 1 << ": no key moved it";
         ASSERT_EQ(comparison.values.at("offsetY"), 0.0) << "frame " << i + 1 << ": no key moved it";
     }
@@ -98,7 +100,8 @@ TEST_F(IdleTrace, NoBufferIsEverSwapped)
     for (const Call& call : idleRun().calls) {
         ASSERT_TRUE(call.name.find("SwapBuffers") == std::string::npos)
             << "a single-buffered window has nothing to swap: " << call.text << " (dump line "
-            << call.line << ")";
+            << call.line << ")\n"
+            << trace::keepDump(idleRun());
     }
 }
 
@@ -113,7 +116,8 @@ TEST_F(IdleTrace, NothingButWindowSystemCallsComesBetweenFrames)
         if (call.line > firstFrameLine) {
             ASSERT_TRUE(call.name.rfind("glX", 0) == 0)
                 << "a GL call outside every frame: " << call.text << " (dump line " << call.line
-                << ")";
+                << ")\n"
+                << trace::keepDump(idleRun());
         }
     }
 }

@@ -3,6 +3,7 @@
 // every other key changes nothing.
 #include <algorithm>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -102,18 +103,30 @@ struct Offset {
     double y;
 };
 
-// The translation of every frame, in order; fails the test at the first frame that is not the
-// expected frame.
-std::vector<Offset> frameOffsets(const std::vector<std::vector<trace::Call>>& frames)
+// The translation of every frame, read from its glTranslatef alone, so that a change elsewhere
+// in the frame (which the test above reports) does not hide what the keys did; nullopt, and a
+// failure, at the first frame with no glTranslatef.
+std::optional<std::vector<Offset>>
+frameTranslations(const std::vector<std::vector<trace::Call>>& frames)
 {
     std::vector<Offset> offsets;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        const auto comparison = trace::compareFrame(trace::expectedFrame(), frames[i]);
-        if (comparison.mismatch) {
-            ADD_FAILURE() << trace::describe(*comparison.mismatch, i + 1);
-            break;
+        const auto translate =
+            std::find_if(frames[i].begin(), frames[i].end(), [](const trace::Call& call) {
+                return call.name == "glTranslatef" && call.arguments.size() == 3;
+            });
+        const std::optional<double> x = translate != frames[i].end()
+                                            ? trace::parseNumber(translate->arguments[0])
+                                            : std::nullopt;
+        const std::optional<double> y = translate != frames[i].end()
+                                            ? trace::parseNumber(translate->arguments[1])
+                                            : std::nullopt;
+        if (!x || !y) {
+            ADD_FAILURE() << "frame " << i + 1 << " holds no glTranslatef(x, y, z) with numbers\n"
+                          << trace::keepDump(keyRun());
+            return std::nullopt;
         }
-        offsets.push_back({comparison.values.at("offsetX"), comparison.values.at("offsetY")});
+        offsets.push_back({*x, *y});
     }
     return offsets;
 }
@@ -153,14 +166,20 @@ TEST_F(KeyTrace, EveryFrameIsTheExpectedCallSequenceWhileKeysArePressed)
 {
     const auto frames = trace::splitFrames(keyRun().calls).frames;
     ASSERT_FALSE(frames.empty()) << "no frame (glClear ... glFlush) in the trace";
-    EXPECT_EQ(frameOffsets(frames).size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto comparison = trace::compareFrame(trace::expectedFrame(), frames[i]);
+        ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, i + 1) << "\n"
+                                          << trace::keepDump(keyRun());
+    }
 }
 
 TEST_F(KeyTrace, TranslationIsTheSingleStepSumOfTheArrowsPressedAndOtherKeysChangeNothing)
 {
     const auto frames = trace::splitFrames(keyRun().calls).frames;
-    const std::vector<Offset> offsets = frameOffsets(frames);
-    ASSERT_EQ(offsets.size(), frames.size());
+    ASSERT_FALSE(frames.empty()) << "no frame (glClear ... glFlush) in the trace";
+    const std::optional<std::vector<Offset>> translations = frameTranslations(frames);
+    ASSERT_TRUE(translations);
+    const std::vector<Offset>& offsets = *translations;
 
     // The offsets in the order that the frames show them, each run of equal frames once.
     std::vector<std::pair<Offset, std::size_t>> shown; // offset, first frame (1-based)
@@ -187,11 +206,13 @@ TEST_F(KeyTrace, TranslationIsTheSingleStepSumOfTheArrowsPressedAndOtherKeysChan
     }
     ASSERT_EQ(shown.size(), expected.size())
         << "the translation changed " << shown.size() - 1 << " times; the script has "
-        << expected.size() - 1 << " arrows:" << story.str();
+        << expected.size() - 1 << " arrows:" << story.str() << "\n"
+        << trace::keepDump(keyRun());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_TRUE(trace::sameAsPrintedFloat(expected[i].x, shown[i].first.x) &&
                     trace::sameAsPrintedFloat(expected[i].y, shown[i].first.y))
-            << "first wrong translation: entry " << i + 1 << story.str();
+            << "first wrong translation: entry " << i + 1 << story.str() << "\n"
+            << trace::keepDump(keyRun());
     }
 }
 

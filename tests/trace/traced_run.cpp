@@ -1,42 +1,17 @@
 // Tracing the program with apitrace while a script drives it, and reading the trace back.
+
+// probe.h (GoogleTest) before the X headers, whose macros (None, Bool) would break it.
+#include "probe.h"
+
 #include "traced_run.h"
 
-#include <cstdlib>
-#include <stdexcept>
+#include <fstream>
 
 #include <X11/keysym.h>
-#include <unistd.h>
 
 namespace trace {
 
 namespace {
-
-// A temporary directory holding one trace file, removed with everything in it.
-class TraceFile {
-public:
-    TraceFile()
-    {
-        const char* temporary = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(temporary != nullptr ? temporary : "/tmp") + "/tavrilon-trace-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed for " + pattern);
-        }
-        directory_ = pattern;
-    }
-    ~TraceFile()
-    {
-        unlink(path().c_str());
-        rmdir(directory_.c_str());
-    }
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
-
-    std::string path() const { return directory_ + "/tavrilon.trace"; }
-
-private:
-    std::string directory_;
-};
 
 // Prints the trace one call a line, without call numbers, argument names or colours.
 std::string dumpTrace(const std::string& path, std::string& failure)
@@ -65,7 +40,7 @@ harness::XConnection& testConnection()
 TracedRun traceRun(const KeyScript& script)
 {
     TracedRun run;
-    TraceFile file;
+    harness::TraceFile file;
     std::string traced; // what apitrace and the program wrote on standard error
     harness::XConnection& x = testConnection();
     {
@@ -101,8 +76,8 @@ TracedRun traceRun(const KeyScript& script)
     if (!run.failure.empty()) {
         return run;
     }
-    const std::string listing = dumpTrace(file.path(), run.failure);
-    run.calls = parseListing(listing);
+    run.listing = dumpTrace(file.path(), run.failure);
+    run.calls = parseListing(run.listing);
     if (run.failure.empty() && run.calls.empty()) {
         run.failure = "the trace holds no call";
         // apitrace writes the end of its trace as the program's libraries are unloaded; a
@@ -113,6 +88,16 @@ TracedRun traceRun(const KeyScript& script)
         }
     }
     return run;
+}
+
+std::string keepDump(const TracedRun& run)
+{
+    // The test's artifact name, with the listing's extension instead of a frame's.
+    std::string path = harness::testArtifactPath("calls");
+    path.replace(path.rfind(".png"), std::string::npos, ".txt");
+    std::ofstream file(path);
+    file << run.listing;
+    return file ? "call dump saved to " + path : "could not save the call dump to " + path;
 }
 
 } // namespace trace

@@ -10,6 +10,7 @@
 
 #include "call_listing.h"
 #include "demo_process.h"
+#include "trace_file.h"
 #include "x_window.h"
 
 namespace trace {
@@ -21,6 +22,7 @@ using KeyScript = std::function<std::string(harness::XConnection&, Window)>;
 struct TracedRun {
     std::string failure;      // why the run could not be traced; empty when it was
     std::vector<Call> calls;  // every call of the trace, in order
+    std::string listing;      // the dump they were read from, which "dump line N" counts in
     harness::ExitResult exit; // how the traced program ended
 };
 
@@ -35,5 +37,10 @@ harness::XConnection& testConnection();
 // program to end; then dumps the trace with `apitrace dump`. The trace lives in a temporary
 // directory, removed at the end.
 TracedRun traceRun(const KeyScript& script);
+
+// Writes the run's dump beside the frames that failed tests save, so that the "dump line N" of a
+// failure can be looked up after the run, and says where: "call dump saved to PATH". For the
+// message of a failed check.
+std::string keepDump(const TracedRun& run);
 
 } // namespace trace

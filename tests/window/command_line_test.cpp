@@ -2,6 +2,7 @@
 // of its own, and prints nothing; only the toolkit speaks, when it has no display.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include <unistd.h>
@@ -56,6 +57,12 @@ struct NoDisplayCase {
 
 const NoDisplayCase noDisplayCases[] = {{"EmptyDisplayVariable", false},
                                         {"DisplayOptionNamingNoServer", true}};
+
+// How a failure's message names the case (GetParam() = ...), rather than as the struct's bytes.
+void PrintTo(const NoDisplayCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 

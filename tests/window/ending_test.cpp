@@ -2,6 +2,7 @@
 // leaves it running, with its picture where it was.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "demo_session.h"
@@ -27,6 +28,12 @@ const EndingCase endingCases[] = {
     {"ShiftQ", false, {"Shift+q", XK_q, {XK_Shift_L}}},
     {"WindowManagersClose", true, {}},
 };
+
+// How a failure's message names the case (GetParam() = ...), rather than as the struct's bytes.
+void PrintTo(const EndingCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class Ending : public ::testing::TestWithParam<EndingCase> {};
 
@@ -122,6 +129,11 @@ std::vector<KeyGroup> keyGroups()
           {"right Ctrl", XK_Control_R, {}},
           {"Alt", XK_Alt_L, {}}}},
     };
+}
+
+void PrintTo(const KeyGroup& param, std::ostream* out)
+{
+    *out << param.name;
 }
 
 class OtherKeys : public ::testing::TestWithParam<KeyGroup> {};

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "expected_picture.h"
@@ -230,6 +231,12 @@ const ChangeCase changeCases[] = {
      },
      false},
 };
+
+// How a failure's message names the case (GetParam() = ...), rather than as the struct's bytes.
+void PrintTo(const ChangeCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class PictureChange : public ::testing::TestWithParam<ChangeCase> {};
 

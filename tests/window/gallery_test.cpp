@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ const StippleCase stippleCases[] = {
     {"DashedWidth5", 0.6f, 5, "########........"},
     {"DashDotDashWidth5", 0.5f, 5, "###...#...###..."},
 };
+
+// How a failure's message names the case (GetParam() = ...), rather than as the struct's bytes.
+void PrintTo(const StippleCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class StippleRhythm : public ::testing::TestWithParam<StippleCase> {};
 

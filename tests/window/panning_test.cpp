@@ -7,6 +7,7 @@
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,12 @@ const PanCase panCases[] = {
     {"TwentyTwoRights", std::vector<Key>(22, window_tests::right), 22, 0},
 };
 
+// How a failure's message names the case (GetParam() = ...), rather than as the struct's bytes.
+void PrintTo(const PanCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
+
 class Pan : public ::testing::TestWithParam<PanCase> {};
 
 TEST_P(Pan, MovesTheWholePictureByATenthOfAUnitPerPress)
@@ -78,6 +85,11 @@ const ReturnCase returnCases[] = {
     {"UpThenDown", window_tests::up, window_tests::down},
     {"DownThenUp", window_tests::down, window_tests::up},
 };
+
+void PrintTo(const ReturnCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class ThereAndBack : public ::testing::TestWithParam<ReturnCase> {};
 
@@ -141,6 +153,11 @@ constexpr std::chrono::milliseconds holdTime{900};
 constexpr int mostSteps = 20;
 // The pause between two frames that must be the same for the picture to count as still.
 constexpr std::chrono::milliseconds stillFor{150};
+
+void PrintTo(const HoldCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class HeldArrow : public ::testing::TestWithParam<HoldCase> {};
 

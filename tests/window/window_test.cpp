@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "demo_session.h"
 #include "expected_picture.h"
@@ -56,6 +57,12 @@ struct AxisCase {
 
 const AxisCase axisCases[] = {{"horizontal axis", true}, {"vertical axis", false}};
 
+// How a failure's message names the case (GetParam() = ...), rather than as the struct's bytes.
+void PrintTo(const AxisCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
+
 class Axis : public ::testing::TestWithParam<AxisCase> {};
 
 TEST_P(Axis, CrossesTheCentreAndEndsATenthOfAUnitShortOfEachBorder)
@@ -92,16 +99,18 @@ TEST_P(Axis, CrossesTheCentreAndEndsATenthOfAUnitShortOfEachBorder)
     if (litFrom != std::string::npos) {
         wanted.replace(litFrom, litTo - litFrom + 1, litTo - litFrom + 1, '#');
     }
-    const std::string where = std::string(axis.name) + " along " +
-                              (axis.horizontal ? "row " : "column ") + std::to_string(line) + "; " +
-                              harness::saveForInspection(frame, "frame");
-    ASSERT_NE(litFrom, std::string::npos) << where;
-    EXPECT_EQ(seen, wanted) << "not in one piece: " << where;
+    // Called only in a failure's message, so that a passing case saves no frame.
+    const auto where = [&] {
+        return std::string(axis.name) + " along " + (axis.horizontal ? "row " : "column ") +
+               std::to_string(line) + "; " + harness::saveForInspection(frame, "frame");
+    };
+    ASSERT_NE(litFrom, std::string::npos) << where();
+    EXPECT_EQ(seen, wanted) << "not in one piece: " << where();
     const int firstSeen = static_cast<int>(litFrom);
     const int lastSeen = static_cast<int>(litTo);
-    EXPECT_LE(std::abs(firstSeen - first), 1) << where;
-    EXPECT_LE(std::abs(lastSeen - last), 1) << where;
-    EXPECT_LE(std::abs(lastSeen - firstSeen + 1 - diamondExitCount), 1) << where;
+    EXPECT_LE(std::abs(firstSeen - first), 1) << where();
+    EXPECT_LE(std::abs(lastSeen - last), 1) << where();
+    EXPECT_LE(std::abs(lastSeen - firstSeen + 1 - diamondExitCount), 1) << where();
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, Axis, ::testing::ValuesIn(axisCases), window_tests::CaseName());
@@ -131,6 +140,11 @@ struct SizeCase {
 };
 
 const SizeCase sizeCases[] = {{"Wide840x360", 840, 360}, {"Tall380x700", 380, 700}};
+
+void PrintTo(const SizeCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class Resized : public ::testing::TestWithParam<SizeCase> {};
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -42,9 +43,25 @@ bool isMask(const std::string& argument)
     return argument.find('|') != std::string::npos;
 }
 
+// The call as a report prints it. apitrace prints a stipple pattern in decimal (257), the
+// expected frame in hex (0x0101) as the program writes it: both are printed in hex, so that the
+// two sides of a report differ only where the calls do.
+std::string printed(const Call& call)
+{
+    const std::optional<double> pattern = call.name == "glLineStipple" && call.arguments.size() == 2
+                                              ? parseNumber(call.arguments[1])
+                                              : std::nullopt;
+    if (!pattern || *pattern < 0 || *pattern > 0xFFFF) {
+        return call.text;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(*pattern));
+    return call.name + "(" + call.arguments[0] + ", " + hex + ")";
+}
+
 std::string withLine(const Call& call, const char* where)
 {
-    return call.text + " (" + where + " line " + std::to_string(call.line) + ")";
+    return printed(call) + " (" + where + " line " + std::to_string(call.line) + ")";
 }
 
 } // namespace
