@@ -66,7 +66,7 @@ std::string watchRepaints(harness::XConnection& x, Window window)
             std::this_thread::sleep_for(repaintPollInterval);
         }
     }
-    return std::string();
+    return {};
 }
 
 const trace::TracedRun& idleRun()
