@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "demo_session.h"
@@ -147,18 +148,16 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
     const HoldCase& hold = GetParam();
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
-    // The pictures seen while the key is held, each one counted when two grabs in a row agree
-    // on it (a grab between two frames cannot pass for a step): the first, then the press's,
-    // then a repeat's. Xvfb repeats after 660 ms, 25 times a second: the third picture comes
-    // about two thirds of a second after the press, a few steps short of twenty.
+    // The pictures seen while the key is held: the first, then the press's, then a repeat's.
+    // The program presents each frame whole (one image a flush), so a grab shows one picture
+    // or the next, never a mix. Xvfb repeats after 660 ms, 25 times a second: the key is let
+    // go about two thirds of a second after the press, a few steps short of twenty.
     std::vector<harness::Frame> pictures{session.grab()};
-    std::optional<harness::Frame> lastGrab;
     const auto movedByARepeat = [&] {
-        const auto now = session.x.grab(session.window);
-        if (now && lastGrab && *now == *lastGrab && !(*now == pictures.back())) {
-            pictures.push_back(*now);
+        auto now = session.x.grab(session.window);
+        if (now && !(*now == pictures.back())) {
+            pictures.push_back(std::move(*now));
         }
-        lastGrab = now;
         return pictures.size() >= 3;
     };
     ASSERT_TRUE(session.x.holdKey(session.window, hold.key.symbol, movedByARepeat))
