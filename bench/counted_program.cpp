@@ -64,14 +64,20 @@ FrameCount CountedProgram::count() const
     return now;
 }
 
-bool CountedProgram::waitForFrames(std::uint64_t frames, std::chrono::milliseconds timeout)
+bool CountedProgram::waitForFrames(std::uint64_t frames, std::chrono::milliseconds stall)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (count().frames < frames) {
+    std::uint64_t seen = count().frames;
+    auto deadline = std::chrono::steady_clock::now() + stall;
+    while (seen < frames) {
         if (std::chrono::steady_clock::now() >= deadline || !process_->running()) {
             return false;
         }
         std::this_thread::sleep_for(pollInterval);
+        const std::uint64_t now = count().frames;
+        if (now != seen) {
+            seen = now;
+            deadline = std::chrono::steady_clock::now() + stall;
+        }
     }
     return true;
 }

@@ -38,9 +38,9 @@ public:
 
     FrameCount count() const;
 
-    // Waits until at least frames frames have been flushed; false if the timeout passes first
-    // or the program ends.
-    bool waitForFrames(std::uint64_t frames, std::chrono::milliseconds timeout);
+    // Waits until at least frames frames have been flushed, for as long as frames keep coming:
+    // false if the program ends, or draws no frame for stall. A slow machine only takes longer.
+    bool waitForFrames(std::uint64_t frames, std::chrono::milliseconds stall);
 
     // The program's resident memory (VmRSS in /proc), in kilobytes; nullopt once it has ended.
     std::optional<long> residentKb() const;

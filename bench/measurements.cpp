@@ -14,6 +14,7 @@
 #include "counted_program.h"
 #include "frame_record.h"
 #include "scene_mapping.h"
+#include "time_limit.h"
 #include "x_window.h"
 
 namespace bench {
@@ -23,7 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds programTimeout{10000};
-constexpr std::chrono::milliseconds frameCostTimeout{600000};
 constexpr std::chrono::microseconds startUpPollInterval{500};
 constexpr std::chrono::milliseconds settleBetweenRuns{100};
 constexpr std::chrono::milliseconds memoryPollInterval{100};
@@ -218,12 +218,18 @@ double loopRate(const std::string& benchmark, const FrameCostOptions& options)
     return 1e6 / *wallTime;
 }
 
+// A count of frames, reached as slowly as the machine draws them; only a program that ends or
+// stops drawing fails, and says which.
 void waitForFrames(const std::string& name, CountedProgram& program, long frames)
 {
-    const std::chrono::milliseconds timeout = programTimeout * (1 + frames / 1000);
-    if (!program.waitForFrames(static_cast<std::uint64_t>(frames), timeout)) {
-        throw std::runtime_error(name + " stopped drawing after " +
-                                 std::to_string(program.count().frames) + " frames");
+    if (!program.waitForFrames(static_cast<std::uint64_t>(frames), programTimeout)) {
+        const std::string drawn =
+            std::to_string(program.count().frames) + " of " + std::to_string(frames) + " frames";
+        throw std::runtime_error(name +
+                                 (program.process().running()
+                                      ? " stopped drawing after " + drawn + ": no frame for " +
+                                            std::to_string(programTimeout.count() / 1000) + " s"
+                                      : " ended after " + drawn));
     }
 }
 
@@ -304,7 +310,7 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
         }
     }
     harness::DemoProcess process(frameCostBinary(), run);
-    const auto exit = process.waitForExit(frameCostTimeout);
+    const auto exit = process.waitForExit(options.timeout);
     const std::string context = process.standardError();
     FrameCostRun result;
     result.environment = environment;
@@ -315,7 +321,11 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
         result.crash = "stopped by AddressSanitizer on a deadly signal";
     } else if (!exit || exit->status != 0) {
         throw std::runtime_error("frame_cost " + environment + " failed: " +
-                                 (exit ? describe(*exit) : "still running") + "\n" + context);
+                                 (exit ? describe(*exit)
+                                       : "still running after " +
+                                             std::to_string(options.timeout.count() / 1000) +
+                                             " s, when a run of this length takes a few") +
+                                 "\n" + context);
     }
     std::istringstream lines(process.standardOutput());
     for (std::string line; std::getline(lines, line);) {
@@ -367,23 +377,29 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     harness::XConnection x;
     ProgramRun run;
     run.fpsWindowSeconds = options.fpsWindowSeconds;
+    measuring("the minimal program's frame rate");
     run.minimalRate = measureFrameRate("the minimal program", minimalWindowBinary(),
                                        "clear_flush_no_finish", options);
+    measuring("the demo's frame rate");
     run.demoRate =
         measureFrameRate("the demo", harness::demoBinary(), "display_no_finish", options);
     {
+        measuring("the minimal program's memory");
         CountedProgram minimal(minimalWindowBinary());
         run.minimalMemory =
             measureMemory("the minimal program", minimal, options.memoryAfterFrames);
     }
 
+    measuring("the demo's memory");
     CountedProgram demo;
     const auto window = x.waitForWindow();
     if (!window) {
         throw std::runtime_error("the demo's window did not appear");
     }
     run.demoMemory = measureMemory("the demo", demo, options.memoryAfterFrames);
+    measuring("the key latency");
     measureLatency(x, *window, demo, options.latencyPresses, run);
+    measuring("the demo's exit on q");
     x.pressKey(*window, XK_q);
     run.quit = demo.process().waitForExit(programTimeout);
     return run;

@@ -2,6 +2,7 @@
 // start-up, the whole program's frame rate from outside, its memory and its key latency.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,8 @@ struct FrameCostOptions {
     double warmUpSeconds = 0.1;  // before each: the renderer compiles its code on first use
     int repetitions = 7;
     std::string filter = "."; // which benchmarks, as a regular expression
+    // How long a run may take before it counts as hung (and fails, saying so).
+    std::chrono::milliseconds timeout{600000};
 };
 
 // Three repetitions of half a second: an in-process loop run beside the counts from outside.

@@ -2,11 +2,13 @@
 // performance table: frame cost, the whole program's frame rate, start-up, memory, key latency
 // and the soak.
 //
-//   program_bench [--quick] [--soak-seconds=N] [--soak-only] [--seed=N]
+//   program_bench [--quick] [--soak-seconds=N] [--soak-only] [--seed=N] [--time-limit=N]
 //
 // --quick makes every measurement as short as it can be while still running it (the test suite
-// runs that); the figures are then not worth reading. The exit status is non-zero only if a
-// measurement could not be taken or the soak lost something; no time is ever judged. A driver
+// runs that); the figures are then not worth reading. --time-limit ends the run after N seconds
+// with a message naming the measurement it was taking (the test suite gives one, inside ctest's
+// limit). The exit status is non-zero only if a measurement could not be taken (the message says
+// which, and why) or the soak lost something; no time is ever judged. A driver
 // that crashes frame_cost (the no-op driver does on Mesa 25) is shown in the table as crashed.
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,7 @@
 
 #include "measurements.h"
 #include "soak.h"
+#include "time_limit.h"
 #include "x_server.h"
 
 namespace {
@@ -34,6 +37,7 @@ struct Options {
     double soakSeconds = 120.0;
     bool soakSecondsGiven = false;
     unsigned int seed = 1;
+    double timeLimitSeconds = 0.0; // none
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -52,9 +56,12 @@ bool parse(int argc, char** argv, Options& options)
             options.soakSecondsGiven = true;
         } else if (argument.rfind("--seed=", 0) == 0) {
             options.seed = static_cast<unsigned int>(std::stoul(valueOf("--seed=")));
+        } else if (argument.rfind("--time-limit=", 0) == 0) {
+            options.timeLimitSeconds = std::stod(valueOf("--time-limit="));
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--quick] [--soak-seconds=N] [--soak-only] [--seed=N]\n",
+                         "usage: %s [--quick] [--soak-seconds=N] [--soak-only] [--seed=N] "
+                         "[--time-limit=N]\n",
                          argv[0]);
             return false;
         }
@@ -422,8 +429,12 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options)) {
         return 2;
     }
+    if (options.timeLimitSeconds > 0.0) {
+        bench::limitTime(options.timeLimitSeconds);
+    }
     try {
         // Every program below, and this one, talks to the same private server.
+        bench::measuring("nothing yet: the X server was starting");
         harness::XServer::shared();
         bool passed = true;
         if (!options.soakOnly) {
@@ -431,6 +442,8 @@ int main(int argc, char** argv)
             bench::ProgramRunOptions programRun;
             int startUpRuns = 9;
             if (options.quick) {
+                // A run that takes longer than this has hung: a quick one takes about a second.
+                frameCost.timeout = std::chrono::seconds{30};
                 frameCost.minimumSeconds = 0.01;
                 frameCost.warmUpSeconds = 0.0;
                 frameCost.repetitions = 1;
@@ -443,12 +456,14 @@ int main(int argc, char** argv)
             }
             FrameCostRuns runs;
             for (const Driver& driver : drivers) {
+                bench::measuring(std::string("the frame cost under ") + driver.label);
                 runs.push_back(bench::runFrameCost(driver.environment, frameCost));
             }
             // The other drivers take the frame apart; the figures of the real one are the table.
             if (!runs[plain].crash.empty()) {
                 throw std::runtime_error("frame_cost under llvmpipe was " + runs[plain].crash);
             }
+            bench::measuring("the start-up of the demo and of the minimal program");
             const bench::StartUp startUp = bench::measureStartUp(startUpRuns);
             const bench::ProgramRun program = bench::measureProgram(programRun);
 

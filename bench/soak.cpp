@@ -14,6 +14,7 @@
 #include "counted_program.h"
 #include "frame.h"
 #include "key_events.h"
+#include "time_limit.h"
 #include "x_window.h"
 
 namespace bench {
@@ -36,8 +37,14 @@ constexpr int programWindowSide = 600;
 constexpr std::chrono::seconds sampleInterval{1};
 
 constexpr std::chrono::milliseconds echoTimeout{2000};
+// The longest the demo may go without a frame, or without ending after q, before it counts as
+// stopped.
 constexpr std::chrono::milliseconds programTimeout{10000};
+// Before the first memory sample the demo draws warmFrames frames, or as many as a slow machine
+// draws in warmUpLimit (an emulated one draws a few dozen a second): the warm-up is shorter
+// there, never failed.
 constexpr std::uint64_t warmFrames = 1000;
+constexpr std::chrono::seconds warmUpLimit{10};
 constexpr std::uint64_t settleFrames = 100;
 
 // GLUT's special-key codes: F1 to F12, then the cursor, editing, keypad and modifier keys.
@@ -285,6 +292,7 @@ SoakResult runSoak(double seconds, unsigned int seed)
     harness::XConnection x;
 
     // Keys first: binding changes the keymap, which the programs read when they start.
+    measuring("the soak: what GLUT makes of each key");
     const std::vector<KeyStroke> candidates = candidateStrokes();
     result.strokesTried = static_cast<int>(candidates.size());
     const std::vector<KeyStroke> strokes = bindStrokes(x.display(), candidates, result.unbound);
@@ -299,10 +307,22 @@ SoakResult runSoak(double seconds, unsigned int seed)
                                 }),
                  learnt.end());
 
+    measuring("the soak: the demo's start and warm-up");
     CountedProgram program;
     const auto window = x.waitForWindow();
-    if (!window || !program.waitForFrames(warmFrames, programTimeout)) {
-        throw std::runtime_error("the demo did not start drawing");
+    if (!window) {
+        throw std::runtime_error("the demo's window did not appear");
+    }
+    if (!program.waitForFrames(1, programTimeout)) {
+        throw std::runtime_error(program.process().running()
+                                     ? "the demo drew no frame in its first " +
+                                           std::to_string(programTimeout.count() / 1000) + " s"
+                                     : "the demo ended before its first frame");
+    }
+    const auto warmUpEnd = Clock::now() + warmUpLimit;
+    while (program.count().frames < warmFrames && Clock::now() < warmUpEnd &&
+           program.process().running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
     }
     const auto initial = x.waitForDrawnFrame(*window);
     if (!initial) {
@@ -311,11 +331,13 @@ SoakResult runSoak(double seconds, unsigned int seed)
     sampleMemory(program, result, result.residentWarmKb);
 
     Walk walk;
+    measuring("the soak: the random events");
     sendRandomEvents(x, *window, program, learnt, seed, walk, result);
     if (!result.aliveThroughout) {
         result.quit = program.process().waitForExit(std::chrono::milliseconds{0});
         return result;
     }
+    measuring("the soak: the arrows that undo the walk, and the picture after them");
     undoWalk(x, *window, strokes, walk, result);
     harness::Frame last;
     result.pictureRestored =
@@ -336,6 +358,7 @@ SoakResult runSoak(double seconds, unsigned int seed)
     result.aliveThroughout = result.aliveThroughout && program.process().running();
 
     // q, as a real key press, must still end it.
+    measuring("the soak: the demo's exit on q");
     x.pressKey(*window, XK_q);
     result.quit = program.process().waitForExit(programTimeout);
     return result;

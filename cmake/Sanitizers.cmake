@@ -6,7 +6,8 @@
 #
 # Every finding ends the process with an error, so that the test that ran it fails. How the
 # checkers run (the leak suppressions for Mesa and the X libraries) is set in the environment by
-# the asan test preset in CMakePresets.json.
+# the asan test preset in CMakePresets.json; what every sanitized program needs wherever it runs
+# (by hand too) is compiled into it (sanitizers/runtime_defaults.cpp).
 set(TAVRILON_SANITIZERS "" CACHE STRING
     "Sanitizers to build every target with, as a list such as address;undefined")
 
@@ -32,8 +33,11 @@ function(tavrilon_sanitize target)
     target_link_options(${target} PRIVATE -fsanitize=${checks})
     if("address" IN_LIST TAVRILON_SANITIZERS AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
       # Libraries stay loaded until the end (see the source), for leak reports that name them;
-      # the executable exports its dlclose so that the libraries' calls reach it.
-      target_sources(${target} PRIVATE ${tavrilon_sanitizers_dir}/keep_libraries_loaded.cpp)
+      # the executable exports its dlclose so that the libraries' calls reach it. And the
+      # run-time's defaults: no __tls_get_addr interceptor where its guess of a thread's dynamic
+      # TLS blocks kills the leak check at exit (clang before 17, GCC before 14; see the source).
+      target_sources(${target} PRIVATE ${tavrilon_sanitizers_dir}/keep_libraries_loaded.cpp
+                                       ${tavrilon_sanitizers_dir}/runtime_defaults.cpp)
       target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
     endif()
   else()

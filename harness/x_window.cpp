@@ -365,7 +365,8 @@ bool XConnection::movePointerInto(Window window)
     return false;
 }
 
-bool XConnection::holdKey(Window window, KeySym key, std::chrono::milliseconds held)
+bool XConnection::holdKey(Window window, KeySym key, const std::function<bool()>& letGo,
+                          std::chrono::milliseconds timeout)
 {
     const KeyCode code = XKeysymToKeycode(display_, key);
     if (code == 0) {
@@ -374,7 +375,7 @@ bool XConnection::holdKey(Window window, KeySym key, std::chrono::milliseconds h
     directKeysTo(window);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XSync(display_, False);
-    std::this_thread::sleep_for(held);
+    pollUntil(timeout, letGo);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XSync(display_, False);
     takeLastError();

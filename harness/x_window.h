@@ -84,10 +84,12 @@ public:
     // False, and nothing sent, if the server's keyboard has no key for one of the symbols.
     bool pressChord(Window window, KeySym key, const std::vector<KeySym>& modifiers = {});
 
-    // Holds one key down as real input for the given time, then lets it go: while it is held,
-    // the X server repeats it as a keyboard held down does. False, and nothing sent, if the
-    // server's keyboard has no key for the symbol.
-    bool holdKey(Window window, KeySym key, std::chrono::milliseconds held);
+    // Holds one key down as real input until letGo() says so (it is asked every few
+    // milliseconds) or the timeout passes, then lets it go: while it is held, the X server
+    // repeats it as a keyboard held down does. False, and nothing sent, if the server's keyboard
+    // has no key for the symbol.
+    bool holdKey(Window window, KeySym key, const std::function<bool()>& letGo,
+                 std::chrono::milliseconds timeout = defaultTimeout);
 
     // What a window manager sends when the user closes the window: WM_PROTOCOLS with
     // WM_DELETE_WINDOW.

@@ -1,6 +1,6 @@
 // The traced call stream of a run with no input but the final q: every frame is exactly the
-// expected frame, frames keep coming on their own, nothing is swapped, and the window is a
-// single-buffered RGBA one with no depth buffer.
+// expected frame, frames keep coming on their own (a count of them, each seen in the window),
+// nothing is swapped, and the window is a single-buffered RGBA one with no depth buffer.
 #include <chrono>
 #include <map>
 #include <optional>
@@ -15,26 +15,63 @@
 
 #include "call_listing.h"
 #include "expected_frame.h"
+#include "scene_mapping.h"
 #include "traced_run.h"
 
 namespace {
 
 using trace::Call;
 
-// How long the program is left to draw on its own before q. At the usual few hundred frames a
-// second under apitrace this makes a trace of well under a megabyte.
-constexpr std::chrono::milliseconds idlePause{500};
+// The program is left alone until it has been seen drawing this many frames on its own, each
+// one proven by a repaint: a block painted over its window from outside, which sends the program
+// no event at all, is gone once its next frame is drawn. At the few hundred frames a second that
+// it draws under apitrace this takes well under a second, and makes a trace of well under a
+// megabyte.
+constexpr int idleRepaints = 20;
 
-// Even a heavily loaded machine draws dozens of frames a second; fewer frames than this in the
-// pause means that the program does not keep redrawing by itself.
-constexpr std::size_t minimumIdleFrames = 20;
+// How long the repaints may take in all. Generous, so that a slow machine (an emulated one draws
+// a dozen frames a second under apitrace) makes the test slower, never red; with the start, the
+// q and the dump it stays well inside the 120 s that ctest gives the test.
+constexpr std::chrono::seconds idleLimit{40};
+
+// The block, in X's coordinates from the top-left corner, over empty space in the lower left,
+// and the window pixel (from the lower left) at its centre.
+constexpr int blockLeft = 20;
+constexpr int blockTop = 520;
+constexpr int blockSide = 40;
+constexpr int blockCentreColumn = blockLeft + blockSide / 2;
+constexpr int blockCentreRow = scene_mapping::defaultWindowSize - 1 - (blockTop + blockSide / 2);
+
+constexpr std::chrono::milliseconds repaintPollInterval{2};
+
+// The repaints seen in the idle run, before q.
+int idleRepaintsSeen = 0;
+
+// Paints the block white and waits for the program to draw the black background over it, again
+// and again, until idleRepaints frames have been seen or idleLimit has passed.
+std::string watchRepaints(harness::XConnection& x, Window window)
+{
+    const auto deadline = std::chrono::steady_clock::now() + idleLimit;
+    while (idleRepaintsSeen < idleRepaints && std::chrono::steady_clock::now() < deadline) {
+        x.paintRectangle(window, blockLeft, blockTop, blockSide, blockSide, harness::white);
+        for (;;) {
+            const auto frame = x.grab(window);
+            if (frame && !frame->isWhite(blockCentreColumn, blockCentreRow)) {
+                ++idleRepaintsSeen;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                break;
+            }
+            std::this_thread::sleep_for(repaintPollInterval);
+        }
+    }
+    return {};
+}
 
 const trace::TracedRun& idleRun()
 {
-    static const trace::TracedRun run = trace::traceRun([](harness::XConnection&, Window) {
-        std::this_thread::sleep_for(idlePause);
-        return std::string();
-    });
+    static const trace::TracedRun run = trace::traceRun(watchRepaints);
     return run;
 }
 
@@ -89,10 +126,13 @@ TEST_F(IdleTrace, EveryLaterFrameRepeatsTheFirstExactly)
     }
 }
 
+// A count reached within a generous limit, not a rate: a slow machine only takes longer.
 TEST_F(IdleTrace, FramesKeepComingWithNoInput)
 {
-    EXPECT_GE(idleFrames().frames.size(), minimumIdleFrames)
-        << "frames drawn while the program was left alone for " << idlePause.count() << " ms";
+    EXPECT_EQ(idleRepaintsSeen, idleRepaints)
+        << "frames seen repainting the window with no input, within " << idleLimit.count() << " s";
+    EXPECT_GE(idleFrames().frames.size(), static_cast<std::size_t>(idleRepaintsSeen))
+        << "frames in the trace, against the repaints seen";
 }
 
 TEST_F(IdleTrace, NoBufferIsEverSwapped)

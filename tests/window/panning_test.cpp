@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "demo_session.h"
@@ -128,9 +129,10 @@ TEST(Panning, MovesThePictureOutOfTheWindowAndBackAgain)
 
 // Holding an arrow down pans on and on: the X server repeats a key held down, and the toolkit
 // hands every repeat to the program. How often the key repeats is the server's business (its
-// delay before the first repeat and its rate), so no count is asserted: after a hold of most
-// of a second the picture must show a whole number of steps, more than one, in the arrow's
-// direction, and stay there once the key is let go.
+// delay before the first repeat and its rate), and how soon the repeats come the machine's, so
+// no count or time is asserted: the key is held until the picture has moved twice, once for
+// the press and once for a repeat, and then the picture must show a whole number of steps,
+// more than one, in the arrow's direction, and stay there once the key is let go.
 struct HoldCase {
     const char* name;
     Key key;
@@ -145,9 +147,6 @@ const HoldCase holdCases[] = {
     {"Down", window_tests::down, 0, -1},
 };
 
-// How long the key is held: past the usual repeat delay (Xvfb's is 660 ms) and a few repeats
-// (25 a second), well short of twenty.
-constexpr std::chrono::milliseconds holdTime{900};
 // Twenty steps leave some of the drawing in the window; from twenty-two on, nothing is left
 // and every count of steps looks the same.
 constexpr int mostSteps = 20;
@@ -166,7 +165,19 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
     const HoldCase& hold = GetParam();
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
-    ASSERT_TRUE(session.x.holdKey(session.window, hold.key.symbol, holdTime))
+    // The pictures seen while the key is held: the first, then the press's, then a repeat's.
+    // The program presents each frame whole (one image a flush), so a grab shows one picture
+    // or the next, never a mix. Xvfb repeats after 660 ms, 25 times a second: the key is let
+    // go about two thirds of a second after the press, a few steps short of twenty.
+    std::vector<harness::Frame> pictures{session.grab()};
+    const auto movedByARepeat = [&] {
+        auto now = session.x.grab(session.window);
+        if (now && !(*now == pictures.back())) {
+            pictures.push_back(std::move(*now));
+        }
+        return pictures.size() >= 3;
+    };
+    ASSERT_TRUE(session.x.holdKey(session.window, hold.key.symbol, movedByARepeat))
         << "the test server's keyboard has no key for " << hold.key.name;
 
     // Once let go, the picture comes to rest: two frames a moment apart are the same.
