@@ -19,9 +19,11 @@ namespace harness {
 constexpr const char* demoTitle = "OpenGL Tavrilon";
 
 // How long the harness waits for a window, a frame or an exit before it gives up. Generous,
-// since a test fails at once when the condition comes true and only a broken program waits it
-// out; a loaded CI machine may be slow to start the first process.
-constexpr std::chrono::milliseconds defaultTimeout{10000};
+// since a wait ends at once when the condition comes true, a wrong picture is given up on as
+// soon as it has settled, and only a program that never shows it waits it out; an emulated or
+// loaded machine may take many seconds to start the first process. Two such waits and an exit
+// still end well inside the 120 s that ctest gives a test.
+constexpr std::chrono::milliseconds defaultTimeout{20000};
 
 struct WindowGeometry {
     int x = 0; // position of the top-left corner on the screen
