@@ -93,8 +93,8 @@ std::string saveForInspection(const Frame& frame, const std::string& label)
                                          const std::vector<Probe>& probes, const std::string& label,
                                          std::chrono::milliseconds timeout)
 {
-    return waitForProbes(
-        x, window, [&](const Frame&) { return probes; }, label, timeout);
+    const auto sameProbesForEveryFrame = [&](const Frame&) { return probes; };
+    return waitForProbes(x, window, sameProbesForEveryFrame, label, timeout);
 }
 
 ::testing::AssertionResult
