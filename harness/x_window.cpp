@@ -30,7 +30,8 @@ int recordXError(Display* /*display*/, XErrorEvent* error)
     return 0;
 }
 
-template <typename Condition> bool pollUntil(std::chrono::milliseconds timeout, Condition condition)
+template <typename Condition>
+bool pollUntil(std::chrono::milliseconds timeout, const Condition& condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

@@ -109,7 +109,7 @@ std::optional<std::string> sourceLine(const std::string& frame, const std::strin
     if (at == std::string::npos) {
         return std::nullopt;
     }
-    const std::string place = frame.substr(at + sourceDir.size() + 1);
+    std::string place = frame.substr(at + sourceDir.size() + 1); // moved out when it has no :line
     const auto colon = place.rfind(':');
     if (colon == std::string::npos) {
         return place;
