@@ -10,6 +10,8 @@
 // every draw away) and the one with LP_NO_RAST=1 (llvmpipe without its rasteriser) take the
 // same frames apart further; bench/run does both.
 #include <chrono>
+#include <cstdio>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -194,5 +196,11 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Every figure is out before the window and the display are closed at exit: a driver that
+    // crashes or hangs in its teardown (Mesa 25's no-op driver does, now and then) loses none.
+    std::cout.flush();
+    std::fflush(stdout);
+    std::fprintf(stderr, "all_figures_written\n");
+    std::fflush(stderr);
     return 0;
 }

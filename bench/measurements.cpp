@@ -36,6 +36,14 @@ constexpr const char* minimalTitle = "tavrilon minimal window";
 // SIGFPE ...) that it took in place of the kernel's default, before it exits with its status.
 constexpr const char* sanitizerCrashReport = "AddressSanitizer:DEADLYSIGNAL";
 
+// The line that frame_cost writes to its standard error once every figure is on its standard
+// output, before it closes its window and display.
+constexpr const char* figuresWrittenLine = "all_figures_written";
+// How long frame_cost may take to end after that line: closing takes milliseconds, a leak check
+// under the sanitizers a few seconds. A run still there then has hung in the driver's teardown.
+constexpr std::chrono::seconds endingTimeout{20};
+constexpr std::chrono::milliseconds exitPollInterval{100};
+
 // frame_cost's benchmarks report under NAME/process_time/real_time, and with repetitions the
 // median under that name followed by _median.
 std::string baseName(std::string name)
@@ -310,11 +318,30 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
         }
     }
     harness::DemoProcess process(frameCostBinary(), run);
-    const auto exit = process.waitForExit(options.timeout);
+    const auto deadline = Clock::now() + options.timeout;
+    std::optional<Clock::time_point> figuresWritten;
+    std::optional<harness::ExitResult> exit;
+    while (!(exit = process.waitForExit(exitPollInterval))) {
+        const auto now = Clock::now();
+        if (!figuresWritten &&
+            process.standardError().find(figuresWrittenLine) != std::string::npos) {
+            figuresWritten = now;
+        }
+        if (now >= deadline || (figuresWritten && now - *figuresWritten >= endingTimeout)) {
+            break;
+        }
+    }
     const std::string context = process.standardError();
     FrameCostRun result;
     result.environment = environment;
-    if (exit && !exit->exited) {
+    if (!exit && figuresWritten) {
+        process.kill();
+        result.crash = "killed here, having hung for " +
+                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                          Clock::now() - *figuresWritten)
+                                          .count()) +
+                       " s in its teardown";
+    } else if (exit && !exit->exited) {
         result.crash = describe(*exit);
     } else if (exit && exit->status != 0 &&
                context.find(sanitizerCrashReport) != std::string::npos) {

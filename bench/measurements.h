@@ -24,9 +24,9 @@ struct FrameCostRun {
     double firstClearFlush = 0.0;
     double firstDisplay = 0.0;
     double secondDisplay = 0.0;
-    // How the run crashed ("killed by signal 11"), empty when it did not: the no-op driver of
-    // Mesa 25 crashes on closing the display, once every figure is taken. The figures printed
-    // before a crash are kept.
+    // How the run crashed ("killed by signal 11") or that it hung as it ended, empty when it
+    // did neither: the no-op driver of Mesa 25 crashes on closing the display, once every figure
+    // is taken, and now and then hangs there instead. The figures printed before are kept.
     std::string crash;
 };
 

@@ -9,7 +9,8 @@
 // with a message naming the measurement it was taking (the test suite gives one, inside ctest's
 // limit). The exit status is non-zero only if a measurement could not be taken (the message says
 // which, and why) or the soak lost something; no time is ever judged. A driver
-// that crashes frame_cost (the no-op driver does on Mesa 25) is shown in the table as crashed.
+// that crashes frame_cost, or hangs it as it ends (the no-op driver of Mesa 25 does either), is
+// shown in the table as crashed.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
