@@ -8,11 +8,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "problems.h"
+#include "program_end.h"
 #include "tied_fork.h"
 
 namespace harness {
@@ -42,7 +44,7 @@ ExitResult decode(int waitStatus)
 std::string describe(const ExitResult& result)
 {
     return result.exited ? "exit status " + std::to_string(result.status)
-                         : "killed by signal " + std::to_string(result.status);
+                         : "killed by " + signalName(result.status);
 }
 
 const char* demoBinary()
@@ -89,6 +91,7 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
     const std::string stdoutPath = outputDirectory_ + "/stdout";
     const std::string stderrPath = outputDirectory_ + "/stderr";
 
+    wrapped_ = !options.wrapper.empty();
     std::vector<std::string> command = options.wrapper;
     command.push_back(program);
     command.insert(command.end(), options.arguments.begin(), options.arguments.end());
@@ -118,6 +121,36 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
     }
     // Here as well as in the child, so that the group exists whichever runs first.
     setpgid(pid_, pid_);
+}
+
+pid_t DemoProcess::programPid() const
+{
+    if (!wrapped_ || pid_ <= 0) {
+        return pid_;
+    }
+    // The wrapper's child: the process whose parent, the fourth field of /proc/PID/stat (after
+    // the name in parentheses), is the wrapper.
+    DIR* processes = opendir("/proc");
+    pid_t found = -1;
+    while (dirent* entry = processes != nullptr ? readdir(processes) : nullptr) {
+        const pid_t candidate = std::atoi(entry->d_name);
+        if (candidate <= 0) {
+            continue;
+        }
+        const std::string stat = readFile("/proc/" + std::string(entry->d_name) + "/stat");
+        const auto nameEnd = stat.rfind(')');
+        std::istringstream fields(nameEnd == std::string::npos ? "" : stat.substr(nameEnd + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (fields >> state >> parent && parent == pid_) {
+            found = candidate;
+            break;
+        }
+    }
+    if (processes != nullptr) {
+        closedir(processes);
+    }
+    return found;
 }
 
 bool DemoProcess::running()

@@ -16,6 +16,7 @@ struct ExitResult {
     int status = -1;     // exit status when exited, else the signal number
 };
 
+// "exit status 1", or "killed by signal 11 (SIGSEGV, ...)".
 std::string describe(const ExitResult& result);
 
 struct DemoOptions {
@@ -41,6 +42,9 @@ public:
     DemoProcess& operator=(const DemoProcess&) = delete;
 
     pid_t pid() const { return pid_; }
+    // The program's own process: the child, or, with a wrapper, the process that the wrapper
+    // started (apitrace runs the program as a child of its own); -1 if there is none.
+    pid_t programPid() const;
 
     // Whether the child is still running (it is reaped here if it has ended).
     bool running();
@@ -64,6 +68,7 @@ private:
     std::optional<ExitResult> reap(std::chrono::milliseconds timeout);
 
     pid_t pid_ = -1;
+    bool wrapped_ = false;
     std::optional<ExitResult> result_;
     bool endNoticed_ = false;
     std::string outputDirectory_;

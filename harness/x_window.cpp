@@ -12,7 +12,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "demo_process.h"
 #include "problems.h"
+#include "program_end.h"
 #include "x_server.h"
 
 namespace harness {
@@ -89,6 +91,30 @@ XConnection::XConnection()
     }
     XSetErrorHandler(recordXError);
     XSetIOErrorHandler(reportLostServer);
+}
+
+bool XConnection::watchedProgramEnded()
+{
+    return watched_ != nullptr && !watched_->running();
+}
+
+std::string XConnection::watchedProgramState()
+{
+    if (watched_ == nullptr) {
+        return {};
+    }
+    if (const auto ended = watched_->waitForExit(std::chrono::milliseconds{0})) {
+        return describeEnd(*ended, watched_->standardError());
+    }
+    return "the program is still running, its main thread\n" +
+           describe(whereIs(watched_->programPid()), "  ");
+}
+
+template <typename Condition>
+bool XConnection::pollWhileRunning(std::chrono::milliseconds timeout, const Condition& condition)
+{
+    return pollUntil(timeout, [&] { return watchedProgramEnded() || condition(); }) &&
+           !watchedProgramEnded();
 }
 
 XConnection::~XConnection()
@@ -170,7 +196,7 @@ std::optional<Window> XConnection::waitForWindow(const std::string& title,
                                                  std::chrono::milliseconds timeout)
 {
     std::optional<Window> found;
-    const bool shown = pollUntil(timeout, [&] {
+    const bool shown = pollWhileRunning(timeout, [&] {
         found = findWindow(title);
         return found && viewable(*found);
     });
@@ -187,7 +213,7 @@ bool XConnection::waitUntilPlaced(Window window, std::chrono::milliseconds timeo
 {
     std::optional<WindowGeometry> first; // where the window was when first seen on screen
     auto firstSeen = std::chrono::steady_clock::now();
-    return pollUntil(timeout, [&] {
+    return pollWhileRunning(timeout, [&] {
         if (!viewable(window)) {
             return false;
         }
@@ -259,7 +285,7 @@ std::optional<Frame> XConnection::waitForFrame(Window window,
                                                std::chrono::milliseconds timeout, Frame* lastSeen)
 {
     std::optional<Frame> match;
-    pollUntil(timeout, [&] {
+    pollWhileRunning(timeout, [&] {
         std::optional<Frame> frame = grab(window);
         if (!frame) {
             return false;
@@ -279,8 +305,17 @@ std::optional<Frame> XConnection::waitForFrame(Window window,
 std::optional<Frame> XConnection::waitForDrawnFrame(Window window,
                                                     std::chrono::milliseconds timeout)
 {
-    const auto drawn = [](const Frame& frame) { return frame.whiteCount() > 0; };
-    return waitForFrame(window, drawn, timeout);
+    std::optional<Frame> drawn;
+    const auto blankUntil = std::chrono::steady_clock::now() + blankWindowPatience;
+    pollWhileRunning(timeout, [&] {
+        std::optional<Frame> frame = grab(window);
+        if (frame && frame->whiteCount() > 0) {
+            drawn = std::move(frame);
+            return true;
+        }
+        return std::chrono::steady_clock::now() >= blankUntil;
+    });
+    return drawn;
 }
 
 void XConnection::pressKey(Window window, KeySym key, bool withShift)
@@ -376,7 +411,7 @@ bool XConnection::holdKey(Window window, KeySym key, const std::function<bool()>
     directKeysTo(window);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XSync(display_, False);
-    pollUntil(timeout, letGo);
+    pollWhileRunning(timeout, letGo);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XSync(display_, False);
     takeLastError();
@@ -403,7 +438,7 @@ bool XConnection::resize(Window window, int width, int height, std::chrono::mill
                   static_cast<unsigned int>(height));
     XSync(display_, False);
     takeLastError();
-    return pollUntil(timeout, [&] {
+    return pollWhileRunning(timeout, [&] {
         const WindowGeometry now = geometry(window);
         return now.width == width && now.height == height;
     });

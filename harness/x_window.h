@@ -15,6 +15,8 @@
 
 namespace harness {
 
+class DemoProcess;
+
 // The demo's window title, exactly.
 constexpr const char* demoTitle = "OpenGL Tavrilon";
 
@@ -24,6 +26,12 @@ constexpr const char* demoTitle = "OpenGL Tavrilon";
 // loaded machine may take many seconds to start the first process. Two such waits and an exit
 // still end well inside the 120 s that ctest gives a test.
 constexpr std::chrono::milliseconds defaultTimeout{20000};
+
+// How long a window that shows nothing (every pixel black) is looked at before a wait for a
+// drawn frame gives up on it: time enough for a program that has just shown its window to draw
+// its first frame. A window that stays black is a settled picture like any other (no frame
+// reaches it, or every frame is empty), and is given up on as soon.
+constexpr std::chrono::milliseconds blankWindowPatience{1500};
 
 struct WindowGeometry {
     int x = 0; // position of the top-left corner on the screen
@@ -43,6 +51,17 @@ public:
     XConnection& operator=(const XConnection&) = delete;
 
     Display* display() const { return display_; }
+
+    // Makes every wait below end at once, unfulfilled, when this program has ended: a window or
+    // a frame that a dead program was to show never comes. nullptr: no program is watched, and
+    // the waits run to their timeouts.
+    void watch(DemoProcess* program) { watched_ = program; }
+    // Whether the watched program has ended (it is reaped then, and its end counts as seen).
+    bool watchedProgramEnded();
+    // What has become of the watched program, for the message of a wait that failed: how it
+    // ended (harness/program_end.h), or, while it runs, where its main thread is. Empty when no
+    // program is watched.
+    std::string watchedProgramState();
 
     // The top-level window with exactly this title, if there is one now.
     std::optional<Window> findWindow(const std::string& title = demoTitle);
@@ -73,7 +92,8 @@ public:
                                       const std::function<bool(const Frame&)>& wanted,
                                       std::chrono::milliseconds timeout = defaultTimeout,
                                       Frame* lastSeen = nullptr);
-    // Waits for a frame that has anything drawn in it.
+    // Waits for a frame that has anything drawn in it; nullopt once the window has stayed
+    // black for blankWindowPatience.
     std::optional<Frame> waitForDrawnFrame(Window window,
                                            std::chrono::milliseconds timeout = defaultTimeout);
 
@@ -121,8 +141,13 @@ private:
     // Makes real key events go to the window: the focus where nothing else gives it, the
     // pointer over it where a window manager keeps the focus to itself.
     void directKeysTo(Window window);
+    // Polls the condition until it holds (true), the timeout passes or the watched program
+    // ends (false).
+    template <typename Condition>
+    bool pollWhileRunning(std::chrono::milliseconds timeout, const Condition& condition);
 
     Display* display_ = nullptr;
+    DemoProcess* watched_ = nullptr;
 };
 
 } // namespace harness
