@@ -1,6 +1,7 @@
 // Parsing `apitrace dump` lines into calls, and cutting the calls into frames.
 #include "call_listing.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -169,6 +170,40 @@ std::vector<Call> parseListing(const std::string& listing)
         ++lineNumber;
         if (auto call = parseCall(line, lineNumber)) {
             calls.push_back(std::move(*call));
+        }
+    }
+    return calls;
+}
+
+std::vector<Call> parseTracedListing(const std::string& dump, const std::string& sourceDir)
+{
+    const std::string root = sourceDir + "/";
+    std::vector<Call> calls;
+    std::istringstream lines(dump);
+    std::string line;
+    std::size_t lineNumber = 0;
+    bool sourceFound = true; // whether the last call has its source already
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) != 0) {
+            const std::size_t space = line.find(' ');
+            if (auto call = parseCall(line.substr(space + 1), lineNumber)) {
+                call->number = std::atol(line.c_str());
+                calls.push_back(std::move(*call));
+                sourceFound = false;
+            }
+            continue;
+        }
+        // A frame of the last call's backtrace: the last mention of the tree counts, since the
+        // program itself may be built inside it.
+        const std::size_t at = sourceFound || calls.empty() ? std::string::npos : line.rfind(root);
+        if (at != std::string::npos) {
+            const std::string place = line.substr(at + root.size()); // "scene/gallery.cpp:27"
+            const std::size_t colon = place.rfind(':');
+            calls.back().source = colon == std::string::npos
+                                      ? place
+                                      : place.substr(0, colon) + " line " + place.substr(colon + 1);
+            sourceFound = true;
         }
     }
     return calls;

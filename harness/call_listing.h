@@ -15,6 +15,9 @@ struct Call {
     std::string result;                 // what follows " = ", empty when nothing is returned
     std::string text;                   // the whole line, for messages
     std::size_t line = 0;               // 1-based line number in the listing
+    long number = -1;                   // its number in the trace, where the listing gives it
+    std::string source;                 // "scene/gallery.cpp line 27": the line of the program's
+                                        // own source that made it, where the listing says
 };
 
 // Parses one line; nullopt for a line that holds no call (blank, or a "//" or "#" comment).
@@ -22,6 +25,13 @@ std::optional<Call> parseCall(const std::string& line, std::size_t lineNumber = 
 
 // Every call of a listing, in order.
 std::vector<Call> parseListing(const std::string& listing);
+
+// Every call of `apitrace dump --call-nos=yes` of a trace recorded with APITRACE_BACKTRACE: each
+// call's line starts with its number, and may be followed by "Backtrace:" and one line per
+// frame of the stack that made it, innermost first ("build/tavrilon: drawLetterE()+0x4f:
+// /src/scene/gallery.cpp:27"). Each call gets its number and, from the first frame that names a
+// file under sourceDir, its source ("scene/gallery.cpp line 27"); its line is the dump's.
+std::vector<Call> parseTracedListing(const std::string& dump, const std::string& sourceDir);
 
 // Splits a comma-separated list at its top level only: "1, {2, 3}, f(4, 5)" gives "1",
 // "{2, 3}" and "f(4, 5)". Arguments and arrays are both printed this way.
