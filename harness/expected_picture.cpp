@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "scene_mapping.h"
 
@@ -223,31 +224,57 @@ Segment lineSegment(WindowPoint from, WindowPoint to, bool alongX, const Element
     return segment;
 }
 
-// A convex polygon fills the pixels whose centres it contains, whatever its winding. GL draws
-// quadrilaterals and polygons correctly only when they are convex, and the gallery's are.
-void fillConvex(const std::vector<WindowPoint>& corners, const View& view, Footprint& footprint)
+// An edge of a filled piece, by the indices of its two vertices in the element, lower first.
+using Edge = std::pair<size_t, size_t>;
+
+Edge edgeBetween(size_t a, size_t b)
 {
+    return {std::min(a, b), std::max(a, b)};
+}
+
+// A filled piece's pixels: those whose centres lie inside it, and those whose centres lie on its
+// outline (closer to it than the rounding margin), with the edges they lie on.
+struct FilledPiece {
+    struct OnOutline {
+        Pixel pixel;
+        std::vector<Edge> edges;
+    };
+    bool hasArea = false;
+    std::vector<Edge> edges;
+    std::vector<Pixel> inside;
+    std::vector<OnOutline> onOutline;
+};
+
+// A convex polygon fills the pixels whose centres it contains, whatever its winding; a centre on
+// its outline may go either way. GL draws quadrilaterals and polygons correctly only when they
+// are convex, and the gallery's are. The corners are those of the element's vertices `indices`.
+FilledPiece fillConvex(const std::vector<WindowPoint>& corners, const std::vector<size_t>& indices,
+                       const View& view)
+{
+    FilledPiece piece;
     double twiceArea = 0.0;
+    double longestEdge = 0.0;
     for (size_t i = 0; i < corners.size(); ++i) {
         const WindowPoint& a = corners[i];
         const WindowPoint& b = corners[(i + 1) % corners.size()];
         twiceArea += a.x * b.y - b.x * a.y;
+        longestEdge = std::max(longestEdge, std::hypot(b.x - a.x, b.y - a.y));
+        piece.edges.push_back(edgeBetween(indices[i], indices[(i + 1) % indices.size()]));
     }
-    if (std::abs(twiceArea) < 1e-6) {
-        return; // corners on one line, as in the triangle strip's second triangle: no area
+    // Corners on one line, as in the triangle strip's second triangle, make no area: thinner
+    // than the rounding margin, a sliver that single-precision arithmetic leaves of them is
+    // nothing the rasteriser's fixed-point grid keeps.
+    if (longestEdge == 0.0 || std::abs(twiceArea) / longestEdge < roundingMargin) {
+        return piece;
     }
+    piece.hasArea = true;
     const double winding = twiceArea > 0.0 ? 1.0 : -1.0;
-    // The distance of a point inside from each edge's line, negative outside it.
-    const auto depth = [&](double x, double y) {
-        double least = std::numeric_limits<double>::infinity();
-        for (size_t i = 0; i < corners.size(); ++i) {
-            const WindowPoint& a = corners[i];
-            const WindowPoint& b = corners[(i + 1) % corners.size()];
-            const double length = std::hypot(b.x - a.x, b.y - a.y);
-            const double inside = winding * ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x));
-            least = std::min(least, inside / length);
-        }
-        return least;
+    // The distance of a point inside from an edge's line, negative outside it.
+    const auto depth = [&](size_t edge, double x, double y) {
+        const WindowPoint& a = corners[edge];
+        const WindowPoint& b = corners[(edge + 1) % corners.size()];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        return winding * ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / length;
     };
     double left = corners[0].x;
     double right = corners[0].x;
@@ -263,12 +290,53 @@ void fillConvex(const std::vector<WindowPoint>& corners, const View& view, Footp
          row <= std::min(view.height - 1, floorOf(top) + 1); ++row) {
         for (int column = std::max(0, floorOf(left) - 1);
              column <= std::min(view.width - 1, floorOf(right) + 1); ++column) {
-            const double inside = depth(column + 0.5, row + 0.5);
-            if (inside > roundingMargin) {
-                footprint.drawn.push_back({column, row});
-            } else if (inside >= -roundingMargin) {
-                footprint.unsure.push_back({column, row});
+            double least = std::numeric_limits<double>::infinity();
+            std::vector<Edge> near;
+            for (size_t edge = 0; edge < corners.size(); ++edge) {
+                const double inside = depth(edge, column + 0.5, row + 0.5);
+                least = std::min(least, inside);
+                if (std::abs(inside) <= roundingMargin) {
+                    near.push_back(piece.edges[edge]);
+                }
             }
+            if (least > roundingMargin) {
+                piece.inside.push_back({column, row});
+            } else if (least >= -roundingMargin) {
+                piece.onOutline.push_back({{column, row}, near});
+            }
+        }
+    }
+    return piece;
+}
+
+// The pixels of an element's filled pieces. Where a centre lies on a piece's outline, GL lets
+// the implementation draw the pixel or not, but for one rule: where two polygons of one batch
+// share an edge (the triangles of a fan or a strip, the quadrilaterals of a quad strip), a
+// fragment whose centre lies on that edge is produced by exactly one of them. Either one is
+// allowed, neither is not: the pixel is drawn, so that the two leave no crack between them. A
+// centre that also lies on an edge not shared (at the end of a shared one) keeps its choice.
+// (A quadrilateral or polygon is one piece here; how a driver splits it into triangles is its
+// own affair, and the rule holds for the edges inside it all the same: they are not outline.)
+void fillPieces(const std::vector<FilledPiece>& pieces, Footprint& footprint)
+{
+    const auto sharedWithAnother = [&](size_t self, const Edge& edge) {
+        for (size_t other = 0; other < pieces.size(); ++other) {
+            if (other != self && pieces[other].hasArea &&
+                std::find(pieces[other].edges.begin(), pieces[other].edges.end(), edge) !=
+                    pieces[other].edges.end()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const FilledPiece& piece = pieces[p];
+        footprint.drawn.insert(footprint.drawn.end(), piece.inside.begin(), piece.inside.end());
+        for (const FilledPiece::OnOutline& each : piece.onOutline) {
+            const bool onSharedEdgeOnly =
+                std::all_of(each.edges.begin(), each.edges.end(),
+                            [&](const Edge& edge) { return sharedWithAnother(p, edge); });
+            (onSharedEdgeOnly ? footprint.drawn : footprint.unsure).push_back(each.pixel);
         }
     }
 }
@@ -282,6 +350,7 @@ Shape shapeOf(const Element& element, const View& view)
         throw std::logic_error(element.name + ": a stippled strip or loop is not modelled");
     }
     Shape shape;
+    std::vector<FilledPiece> filled;
     for (const std::vector<size_t>& group : pieces(element)) {
         std::vector<WindowPoint> corners;
         for (const size_t i : group) {
@@ -314,9 +383,10 @@ Shape shapeOf(const Element& element, const View& view)
             }
             shape.segments.push_back(ways);
         } else {
-            fillConvex(corners, view, shape.fixed);
+            filled.push_back(fillConvex(corners, group, view));
         }
     }
+    fillPieces(filled, shape.fixed);
     shape.left = std::numeric_limits<int>::max();
     shape.bottom = std::numeric_limits<int>::max();
     shape.right = std::numeric_limits<int>::min();

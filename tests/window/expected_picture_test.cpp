@@ -143,6 +143,20 @@ At flatStretchOfTheStrip(const Frame& frame)
     return {-1, -1};
 }
 
+// The pixels whose centres lie on the edge that the triangle fan's first two triangles share,
+// from the hub (0.5, 0.5) to vertex 3 (0.6, 0.6): the window's diagonal, between the pixels
+// that hold the two ends. Each lies on that edge alone, away from the fan's outline.
+std::vector<At> fanSharedEdge()
+{
+    const At hub = pixelOf(0.5, 0.5);
+    const At third = pixelOf(0.6, 0.6);
+    std::vector<At> edge;
+    for (int c = hub.column; c < third.column; ++c) {
+        edge.push_back({c, c});
+    }
+    return edge;
+}
+
 struct ChangeCase {
     const char* name;
     std::function<void(Frame&)> change;
@@ -214,6 +228,21 @@ const ChangeCase changeCases[] = {
     {"TriangleWithAHole",
      [](Frame& f) {
          const At at = pixelOf(0.35, 0.87);
+         set(f, at.column, at.row, false);
+     },
+     false},
+    // Two triangles of one batch that share an edge leave no crack: a fragment whose centre
+    // lies on the edge is produced by exactly one of them (either is allowed, neither is not).
+    {"FanCrackedAlongTheEdgeItsTrianglesShare",
+     [](Frame& f) {
+         for (const At at : fanSharedEdge()) {
+             set(f, at.column, at.row, false);
+         }
+     },
+     false},
+    {"FanWithOnePixelOfItsSharedEdgeUnlit",
+     [](Frame& f) {
+         const At at = fanSharedEdge()[fanSharedEdge().size() / 2];
          set(f, at.column, at.row, false);
      },
      false},
