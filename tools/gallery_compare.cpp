@@ -1,15 +1,23 @@
 // Draws the program's picture in a private X server and sets it beside the gallery as it should
 // be: which elements differ (named, with their wrong pixels counted and boxed in image
-// coordinates), the first GL call that departs from the gallery's call sequence, and every GL
-// error the frame raises, each with the line of the source it comes from. It writes one PNG of
-// three panels: expected, drawn and the difference, wrong pixels marked by kind.
+// coordinates), the first GL call that departs from the gallery's call sequence, every GL error
+// the frame raises, and what OpenGL dropped or refused without a word, each with the line of the
+// source it comes from. It writes one PNG of three panels: expected, drawn and the difference,
+// wrong pixels marked by kind. A program that dies, never finishes a frame or never shows one
+// is answered too: with the signal and where it struck, where the program was stuck, or what
+// stopped the frame.
 //   gallery_compare PROGRAM DIFFERENCE.png
 // PROGRAM is a tavrilon built with debug information, so that the trace can name source lines.
 // Status 0 when the picture and the calls are the gallery's and no GL error is raised, 1 when
-// something differs, 2 when the program could not be looked at. How the program ended after q
-// is noted, not judged.
+// something differs (the program's death and an endless frame included), 2 when the program
+// could not be looked at. How the program ended after q is noted, not judged. The difference
+// picture is removed first and written again only when the window showed a picture.
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -23,21 +31,33 @@
 
 #include "call_listing.h"
 #include "demo_process.h"
+#include "dropped_calls.h"
 #include "expected_frame.h"
 #include "expected_picture.h"
 #include "picture_difference.h"
+#include "program_end.h"
 #include "trace_file.h"
 #include "x_server.h"
 #include "x_window.h"
 
 namespace {
 
-// The program draws all the time: a picture unchanged this long is the one it draws.
+// The program draws all the time: a picture unchanged this long is the one it draws. A window
+// that stays black is given harness::blankWindowPatience instead, time for a first frame.
 constexpr std::chrono::milliseconds settleTime{300};
 // How long a step may take before the command gives up on a program that shows nothing.
 constexpr std::chrono::milliseconds patience{10000};
+// How long the program may take to end on q. It ends in a tenth of a second, a few on a loaded
+// machine; one that takes longer is stuck (in a frame that never finishes, most likely), and is
+// looked at and ended from outside.
+constexpr std::chrono::milliseconds quitPatience{4000};
+// How long apitrace may take to write its trace out once the stuck program is interrupted.
+constexpr std::chrono::milliseconds flushPatience{2000};
 // How many distinct GL errors are spelled out; the rest are counted.
 constexpr std::size_t reportedErrors = 5;
+// How many calls of the trace are read: the first frame and many after it, but not the
+// millions that an endless loop of glVertex calls leaves.
+constexpr long readCalls = 20000;
 
 // One traced call with where it was made: its number in the trace and the source line that made
 // it, as apitrace's backtrace names it ("scene/gallery.cpp line 27"), or empty.
@@ -52,9 +72,11 @@ struct ReadTrace {
     std::vector<Origin> origins; // index: the call's line - 1
 };
 
-// Runs a helper to its end and returns what it printed on standard output and error; throws
-// if it does not end with status 0.
-std::string runHelper(const std::string& program, const std::vector<std::string>& arguments)
+// Runs a helper to its end and returns what it printed on standard output and error (or, with
+// errorsOnly, on standard error alone); throws if it does not end with status 0, unless what it
+// printed on standard error holds `failureAllowed`.
+std::string runHelper(const std::string& program, const std::vector<std::string>& arguments,
+                      bool errorsOnly = false, const std::string& failureAllowed = {})
 {
     harness::DemoOptions options;
     options.arguments = arguments;
@@ -64,11 +86,13 @@ std::string runHelper(const std::string& program, const std::vector<std::string>
         helper.kill();
         throw std::runtime_error(program + " did not finish");
     }
-    if (!ended->exited || ended->status != 0) {
+    const bool allowed =
+        !failureAllowed.empty() && helper.standardError().find(failureAllowed) != std::string::npos;
+    if ((!ended->exited || ended->status != 0) && !allowed) {
         throw std::runtime_error(program + " ended with " + harness::describe(*ended) + ": " +
                                  helper.standardError());
     }
-    return helper.standardOutput() + helper.standardError();
+    return errorsOnly ? helper.standardError() : helper.standardOutput() + helper.standardError();
 }
 
 // Mesa's driver set to one name while it lives (GALLIUM_DRIVER), and put back as it was after.
@@ -90,57 +114,32 @@ private:
     std::optional<std::string> before_;
 };
 
-// Replays the trace with glretrace, which reports every GL error. GL errors are raised by Mesa's
-// API layer, before any driver sees the call, so they are the same under every driver; the
-// replay runs under llvmpipe, since glretrace crashes under softpipe in Mesa 22.3 (SIGSEGV at
-// its first call).
-std::string replay(const std::string& tracePath)
+// Replays the trace up to the given call (to its end where that is -1) with glretrace, which
+// reports every GL error on its standard error. It stops there by dumping the GL state, which
+// goes to its standard output, unread; inside an unended batch the state cannot be read, and
+// glretrace says so and fails, its errors up to there printed all the same. GL errors are raised by
+// Mesa's API layer, before any driver sees the call, so they are the same under every driver; the
+// replay runs under llvmpipe, since glretrace crashes under softpipe in Mesa 22.3 (SIGSEGV at its
+// first call).
+std::string replay(const std::string& tracePath, long lastCall)
 {
     const ScopedDriver llvmpipe("llvmpipe");
-    return runHelper("glretrace", {"--sb", tracePath});
+    std::vector<std::string> arguments = {"--sb", tracePath};
+    if (lastCall >= 0) {
+        arguments.insert(arguments.begin(), "--dump-state=" + std::to_string(lastCall));
+    }
+    return runHelper("glretrace", arguments, true, "failed to dump state");
 }
 
-// "scene/gallery.cpp line 27" from a backtrace line ".../tavrilon: drawLetterE()+0x4f:
-// /src/scene/gallery.cpp:27", when it names a file of the program's own source tree.
-std::optional<std::string> sourceLine(const std::string& frame, const std::string& sourceDir)
-{
-    // The last mention: the program itself may be built inside the tree.
-    const auto at = frame.rfind(sourceDir + "/");
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    std::string place = frame.substr(at + sourceDir.size() + 1); // moved out when it has no :line
-    const auto colon = place.rfind(':');
-    if (colon == std::string::npos) {
-        return place;
-    }
-    return place.substr(0, colon) + " line " + place.substr(colon + 1);
-}
-
-// Reads `apitrace dump --call-nos=yes` with backtraces: each call line starts with its number,
-// and may be followed by "Backtrace:" and one line per stack frame, innermost first.
+// Reads `apitrace dump --call-nos=yes` with backtraces, each call with its source line.
 ReadTrace readDump(const std::string& dump, const std::string& sourceDir)
 {
-    static const std::regex numbered(R"(^(\d+) (.*)$)");
     ReadTrace read;
-    std::string listing;
-    std::istringstream lines(dump);
-    std::string line;
-    bool sourceFound = true;
-    while (std::getline(lines, line)) {
-        std::smatch match;
-        if (std::regex_match(line, match, numbered)) {
-            listing += match[2].str() + "\n";
-            read.origins.push_back({std::stol(match[1].str()), {}});
-            sourceFound = false;
-        } else if (!sourceFound && !read.origins.empty()) {
-            if (const auto source = sourceLine(line, sourceDir)) {
-                read.origins.back().source = *source;
-                sourceFound = true;
-            }
-        }
+    read.calls = trace::parseTracedListing(dump, sourceDir);
+    for (std::size_t i = 0; i < read.calls.size(); ++i) {
+        read.calls[i].line = i + 1;
+        read.origins.push_back({read.calls[i].number, read.calls[i].source});
     }
-    read.calls = trace::parseListing(listing);
     return read;
 }
 
@@ -154,6 +153,12 @@ std::string fromSource(const Origin* origin)
 {
     return origin != nullptr && !origin->source.empty() ? " from " + origin->source
                                                         : " (its source line is not known)";
+}
+
+// " from scene/gallery.cpp line 98", or nothing where the line is not known.
+std::string sourceOf(const trace::Call& call)
+{
+    return call.source.empty() ? std::string() : " from " + call.source;
 }
 
 // A GL error that glretrace saw while replaying the trace.
@@ -186,7 +191,8 @@ std::vector<GlError> replayErrors(const std::string& replay)
 }
 
 // The window's picture once it has settled: the first frame that is the gallery, or the one the
-// program has kept drawing for settleTime.
+// program has kept drawing for settleTime (harness::blankWindowPatience for a black one).
+// nullopt if the program has ended first, or the window could not be read.
 std::optional<harness::Frame> settledPicture(harness::XConnection& x, Window window,
                                              const expected::Picture& picture)
 {
@@ -194,29 +200,43 @@ std::optional<harness::Frame> settledPicture(harness::XConnection& x, Window win
     std::optional<harness::Frame> last;
     Clock::time_point since{};
     const auto settled = [&](const harness::Frame& frame) {
-        if (frame.whiteCount() == 0) {
-            return false; // nothing drawn yet
-        }
         if (last && frame == *last) {
-            return Clock::now() - since >= settleTime;
+            const auto needed = frame.whiteCount() == 0 ? harness::blankWindowPatience : settleTime;
+            return Clock::now() - since >= needed;
         }
         last = frame;
         since = Clock::now();
-        return harness::matchesAll(frame, picture.everyPixel(frame));
+        return frame.whiteCount() > 0 && harness::matchesAll(frame, picture.everyPixel(frame));
     };
     return x.waitForFrame(window, settled, patience);
 }
 
-// What the program showed and how it ended, once it has drawn and been ended with q.
+// What became of the program: what its window showed, and how it ended.
 struct Run {
-    harness::Frame picture;
-    harness::ExitResult exit;
+    std::optional<harness::Frame> picture; // what the window showed, once it had settled
+    std::optional<harness::ExitResult> exit;
+    std::string died; // how it ended by itself, before q; empty if it did not
+    std::optional<harness::Whereabouts> stuck; // where it was when q did not end it
 };
 
+// Ends a program that q did not end: interrupted first, so that apitrace writes out its trace,
+// then killed if it is still there.
+void endFromOutside(harness::DemoProcess& demo, Run& run)
+{
+    const pid_t program = demo.programPid();
+    if (program > 0) {
+        kill(program, SIGINT);
+    }
+    run.exit = demo.waitForExit(flushPatience);
+    if (!run.exit) {
+        demo.kill();
+    }
+}
+
 // Runs the program under apitrace in the private X server, every GL call recorded with the stack
-// that made it, until its picture has settled; then ends it with q. nullopt, with the reason
-// printed, if it shows no window, draws nothing or does not end.
-std::optional<Run> runTraced(const std::string& program, const std::string& tracePath)
+// that made it, until its picture has settled; then ends it with q, or from outside where q does
+// not end it. Stops at once if the program dies.
+Run runTraced(const std::string& program, const std::string& tracePath)
 {
     harness::XConnection x;
     setenv("APITRACE_BACKTRACE", "gl*", 1);
@@ -224,31 +244,66 @@ std::optional<Run> runTraced(const std::string& program, const std::string& trac
     options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", tracePath};
     harness::DemoProcess demo(program, options);
     unsetenv("APITRACE_BACKTRACE");
+    x.watch(&demo);
+    Run run;
     const auto window = x.waitForWindow();
-    if (!window) {
-        std::cout << "the program showed no window titled \"" << harness::demoTitle
-                  << "\": " << demo.standardError() << "\n";
-        return std::nullopt;
+    if (window) {
+        run.picture = settledPicture(x, *window, expected::Picture());
     }
-    const std::optional<harness::Frame> seen = settledPicture(x, *window, expected::Picture());
-    x.pressKey(*window, XK_q);
-    const auto ended = demo.waitForExit(patience);
-    if (!ended) {
-        demo.kill();
-        std::cout << "the program did not end on q\n";
-        return std::nullopt;
+    if (x.watchedProgramEnded()) {
+        run.exit = demo.waitForExit(std::chrono::milliseconds{0});
+        run.died = harness::describeEnd(*run.exit, demo.standardError());
+        run.picture.reset(); // the last frame of a dying window says nothing
+        return run;
     }
-    if (!seen) {
-        std::cout << "the program drew nothing in " << patience.count() / 1000
-                  << " s: " << demo.standardError() << "\n";
-        return std::nullopt;
+    x.watch(nullptr); // from here on it is meant to end
+    if (window) {
+        x.pressKey(*window, XK_q);
+        run.exit = demo.waitForExit(quitPatience);
     }
-    return Run{*seen, *ended};
+    if (!run.exit) {
+        harness::Whereabouts where = harness::whereIs(demo.programPid());
+        // A program that ended while its stack was being read was only slow to end.
+        run.exit = demo.waitForExit(std::chrono::milliseconds{0});
+        if (!run.exit) {
+            run.stuck = std::move(where);
+            endFromOutside(demo, run);
+        }
+    }
+    return run;
+}
+
+// Whether the trace holds a frame that got to its end (glFlush), and so is not stuck in its first.
+bool anyFrameFinished(const trace::Frames& frames)
+{
+    for (const std::vector<trace::Call>& frame : frames.frames) {
+        if (!frame.empty() && frame.back().name == "glFlush") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The source file and line that set the display mode, glutInitDisplayMode, found in the file
+// whose line created the window: "app/main.cpp line 29", or empty.
+std::string displayModeLine(const std::string& windowSource)
+{
+    const std::string file = windowSource.substr(0, windowSource.find(" line "));
+    std::ifstream text(std::string(harness::sourceDirectory()) + "/" + file);
+    std::string line;
+    for (int number = 1; std::getline(text, line); ++number) {
+        if (line.find("glutInitDisplayMode(") != std::string::npos) {
+            return file + " line " + std::to_string(number);
+        }
+    }
+    return {};
 }
 
 // Reports the picture against the allowed outcome nearest to it and writes the difference
-// picture; true when it is the gallery's.
-bool reportPicture(const harness::Frame& seen, const std::string& picturePath)
+// picture; true when it is the gallery's. A window that stayed black is said in one line,
+// with what stopped its frames.
+bool reportPicture(const harness::Frame& seen, const std::vector<std::string>& whatStopped,
+                   const std::string& picturePath)
 {
     const expected::Picture picture;
     const harness::PictureDifference difference =
@@ -257,6 +312,18 @@ bool reportPicture(const harness::Frame& seen, const std::string& picturePath)
         harness::writePng(harness::differencePicture(seen, difference), picturePath);
     if (difference.empty()) {
         std::cout << "picture: the gallery's (every pixel as GL's rules allow)\n";
+    } else if (seen.whiteCount() == 0) {
+        std::cout << "picture: the window stayed black for "
+                  << harness::blankWindowPatience.count() / 1000.0
+                  << " s: no frame reached it, or every frame drew nothing";
+        if (whatStopped.empty()) {
+            std::cout << "; the trace shows nothing that stops a frame\n";
+        } else {
+            std::cout << ". What stopped the frames:\n";
+            for (const std::string& why : whatStopped) {
+                std::cout << "  " << why << "\n";
+            }
+        }
     } else {
         std::cout << "picture: " << difference.elements.size()
                   << (difference.elements.size() == 1 ? " element differs" : " elements differ")
@@ -310,8 +377,16 @@ bool reportErrors(const ReadTrace& read, const trace::Frames& frames, const std:
             lastCall = origin->number;
         }
     }
+    std::string replayed;
+    try {
+        replayed = replay(tracePath, lastCall);
+    } catch (const std::exception& failure) {
+        std::cout << "GL errors: not known, since the replay of the trace failed: "
+                  << harness::withoutTracerLines(failure.what()) << "\n";
+        return false;
+    }
     std::vector<GlError> errors;
-    for (GlError& error : replayErrors(replay(tracePath))) {
+    for (GlError& error : replayErrors(replayed)) {
         if (lastCall >= 0 && error.call > lastCall) {
             continue;
         }
@@ -332,30 +407,126 @@ bool reportErrors(const ReadTrace& read, const trace::Frames& frames, const std:
     return false;
 }
 
-int compare(const std::string& program, const std::string& picturePath)
+// Reports what OpenGL did with the calls without drawing them or without a word, but for what
+// the picture's report has said already; true when there is nothing to say.
+bool reportDropped(const std::vector<std::string>& sentences,
+                   const std::vector<std::string>& saidAlready)
 {
-    harness::XServer::shared(); // a private X server; DISPLAY names it from here on
-    const harness::TraceFile traceFile;
-    const std::optional<Run> run = runTraced(program, traceFile.path());
-    if (!run) {
-        return 2;
+    std::vector<std::string> unsaid;
+    for (const std::string& sentence : sentences) {
+        if (std::find(saidAlready.begin(), saidAlready.end(), sentence) == saidAlready.end()) {
+            unsaid.push_back(sentence);
+        }
     }
-    const bool samePicture = reportPicture(run->picture, picturePath);
-    // The backtraces name files of the program's own source tree.
-    const ReadTrace read =
-        readDump(runHelper("apitrace", {"dump", "--call-nos=yes", "--arg-names=no", "--color=never",
-                                        traceFile.path()}),
-                 TAVRILON_SOURCE_DIR);
-    const trace::Frames frames = trace::splitFrames(read.calls);
-    const bool sameCalls = reportCalls(read, frames);
-    const bool noErrors = reportErrors(read, frames, traceFile.path());
+    if (!unsaid.empty()) {
+        std::cout << "what OpenGL did with the calls:\n";
+        for (const std::string& sentence : unsaid) {
+            std::cout << "  " << sentence << "\n";
+        }
+    }
+    return sentences.empty();
+}
+
+// Says how the program ended where that is not the plain end on q: its death with the signal and
+// where it struck, or where it was stuck when q did not end it. True when it simply ended on q.
+bool reportEnd(const Run& run, const trace::Frames& frames, bool traceRead)
+{
+    if (!run.died.empty()) {
+        std::cout << run.died << "\n";
+        return false;
+    }
+    if (run.stuck) {
+        const bool finished = !traceRead || anyFrameFinished(frames);
+        std::cout << (finished ? "the program did not end on q within "
+                               : "the first frame never finished: q did not end the program "
+                                 "within ")
+                  << quitPatience.count() / 1000 << " s"
+                  << (finished ? "" : ", and its trace holds no finished frame") << ". It was\n"
+                  << harness::describe(*run.stuck, "  ") << "\nand has been ended from outside.\n";
+        return false;
+    }
     // How the program ends after q is said, not judged: the key tests judge it, and softpipe in
     // Mesa 25 crashes in its own clean-up at every exit, which says nothing of the drawing.
-    if (!run->exit.exited || run->exit.status != 0) {
-        std::cout << "note: the program ended with " << harness::describe(run->exit)
+    if (run.exit && (!run.exit->exited || run.exit->status != 0)) {
+        std::cout << "note: the program ended with " << harness::describe(*run.exit)
                   << " after q\n";
     }
-    const bool same = samePicture && sameCalls && noErrors;
+    return true;
+}
+
+int compare(const std::string& program, const std::string& picturePath)
+{
+    // No picture of an earlier run is left to be taken for this one's.
+    std::remove(picturePath.c_str());
+    harness::XServer::shared(); // a private X server; DISPLAY names it from here on
+    const harness::TraceFile traceFile;
+    const Run run = runTraced(program, traceFile.path());
+
+    // The trace is read whatever became of the program: its calls say why a window stays black.
+    ReadTrace read;
+    std::string unreadable;
+    try {
+        // The backtraces name files of the program's own source tree.
+        read = readDump(
+            runHelper("apitrace", {"dump", "--call-nos=yes", "--arg-names=no", "--color=never",
+                                   "--calls=0-" + std::to_string(readCalls), traceFile.path()}),
+            TAVRILON_SOURCE_DIR);
+    } catch (const std::exception& failure) {
+        unreadable = failure.what();
+    }
+    const trace::Frames frames = trace::splitFrames(read.calls);
+    const bool traceRead = !read.calls.empty();
+    // What OpenGL dropped or refused in the first frame, and what of it stops a frame from
+    // reaching the window: a batch left open at its end, a back buffer that is never shown.
+    std::vector<std::string> sentences;
+    std::vector<std::string> whatStopped;
+    if (!frames.frames.empty()) {
+        for (const trace::Dropped& each : trace::droppedCalls(frames.frames.front(), sourceOf)) {
+            sentences.push_back(each.sentence);
+            if (each.stopsTheFrame) {
+                whatStopped.push_back(each.sentence);
+            }
+        }
+    }
+    if (const auto unswapped = trace::neverSwapped(read.calls, sourceOf)) {
+        const std::string modeLine = displayModeLine(read.calls[unswapped->call].source);
+        sentences.push_back(
+            unswapped->sentence +
+            (modeLine.empty() ? "" : " The display mode is set at " + modeLine + "."));
+        whatStopped.push_back(sentences.back());
+    }
+    if (run.stuck && !anyFrameFinished(frames)) {
+        whatStopped.insert(whatStopped.begin(), "the first frame never finished (see above).");
+    }
+    const bool black = run.picture && run.picture->whiteCount() == 0;
+
+    bool same = reportEnd(run, frames, traceRead);
+    if (run.picture) {
+        same = reportPicture(*run.picture, whatStopped, picturePath) && same;
+    } else {
+        std::cout << "picture: none, since the window showed none; no difference picture is "
+                     "written ("
+                  << picturePath << " is removed)\n";
+        same = false;
+    }
+    if (!traceRead) {
+        std::cout << "GL calls: the trace holds none"
+                  << (unreadable.empty() ? "" : " that can be read (" + unreadable + ")")
+                  << (run.died.empty() ? "" : ": the program died before apitrace wrote it out")
+                  << "\n";
+        same = false;
+    } else {
+        same = reportCalls(read, frames) && same;
+        // A frame that never finished has no end to replay up to, and a replay of a crash
+        // crashes the replay.
+        if (!run.died.empty()) {
+            std::cout << "GL errors: not looked for, since a replay of the trace would end in the "
+                         "same crash\n";
+        } else if (!run.stuck || anyFrameFinished(frames)) {
+            same = reportErrors(read, frames, traceFile.path()) && same;
+        }
+        same = reportDropped(sentences, black ? whatStopped : std::vector<std::string>{}) && same;
+    }
     std::cout << (same ? "unchanged: the picture and the GL calls are the gallery's\n"
                        : "changed: see above\n");
     return same ? 0 : 1;

@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# The learner's command on programs whose verdict is known.
-#   check_compare.sh GALLERY_COMPARE TAVRILON UNENDED_BATCH SOURCE_DIR
-# - the unchanged program: status 0, "unchanged", and not one pixel marked in the difference
-#   panel of its picture (run it with GALLIUM_DRIVER=softpipe for Mesa's other rasteriser);
-# - a program with an unended batch: a non-zero status and the GL error named, with the call
-#   that raised it and its source line.
+# The learner's command, gallery_compare (behind script/compare), held to what it must say.
+#   check_compare.sh program GALLERY_COMPARE TAVRILON
+#     the program as built must get status 0, "unchanged", and not one pixel marked in the
+#     difference panel (run it with GALLIUM_DRIVER=softpipe for Mesa's other rasteriser); when
+#     it does not, the command's report on the program is shown as it stands
+#   check_compare.sh faults GALLERY_COMPARE FIXTURE_DIR SOURCE_DIR
+#     the fixture programs built from tests/tools/ into FIXTURE_DIR, one fault each, must get
+#     status 1 with the cause and its source line, and never the tracer's own output: an
+#     unended batch (the GL error), a crash (the signal and the frames), a frame that never
+#     finishes (where it was stuck), an unended last batch and a double buffer never swapped
+#     (the window stays black, and what stopped the frames); a difference picture only where
+#     the window showed one
 set -euo pipefail
 
-if [ $# -ne 4 ]; then
-  echo "usage: $0 GALLERY_COMPARE TAVRILON UNENDED_BATCH SOURCE_DIR" >&2
+usage() {
+  echo "usage: $0 program GALLERY_COMPARE TAVRILON" >&2
+  echo "       $0 faults GALLERY_COMPARE FIXTURE_DIR SOURCE_DIR" >&2
   exit 2
-fi
-compare=$1
-program=$2
-unended=$3
-source_dir=$4
+}
+[ $# -ge 1 ] || usage
+mode=$1
+shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -24,25 +30,115 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The unchanged program.
-status=0
-"$compare" "$program" "$work/unchanged.png" >"$work/unchanged.txt" 2>&1 || status=$?
-cat "$work/unchanged.txt"
-[ "$status" -eq 0 ] || fail "the unchanged program gave status $status"
-grep -q '^unchanged: ' "$work/unchanged.txt" || fail "the unchanged program is not called unchanged"
-# The difference panel is the third of three 600-pixel panels with 8-pixel gaps: black where
-# nothing is drawn, grey where the drawing is as expected, and no colour that marks a fault.
-colours=$(convert "$work/unchanged.png" -crop 600x600+1216+0 +repage -depth 8 -unique-colors \
-  txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u | tr '\n' ' ')
-[ "$colours" = "#000000 #505050 " ] || fail "the difference panel holds colours $colours"
+if [ "$mode" = program ]; then
+  [ $# -eq 2 ] || usage
+  compare=$1
+  program=$2
+  status=0
+  "$compare" "$program" "$work/difference.png" >"$work/report.txt" 2>&1 || status=$?
+  echo "gallery_compare on the program as built ($program):"
+  cat "$work/report.txt"
+  if [ "$status" -ne 0 ] || ! grep -q '^unchanged: ' "$work/report.txt"; then
+    fail "the program as built is not the gallery, by script/compare's report above (status $status)"
+  else
+    # The difference panel is the third of three 600-pixel panels with 8-pixel gaps: black where
+    # nothing is drawn, grey where the drawing is as expected, and no colour that marks a fault.
+    colours=$(convert "$work/difference.png" -crop 600x600+1216+0 +repage -depth 8 \
+      -unique-colors txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u | tr '\n' ' ')
+    [ "$colours" = "#000000 #505050 " ] ||
+      fail "the report says unchanged, but the difference panel holds colours $colours"
+  fi
+  [ "$failures" -eq 0 ]
+  exit
+fi
 
-# The unended batch: the error, by name, with the call that raised it and where.
-line=$(grep -n 'glBegin(GL_POINTS);' "$source_dir/tests/tools/unended_batch.cpp" | cut -d: -f1)
-status=0
-"$compare" "$unended" "$work/unended.png" >"$work/unended.txt" 2>&1 || status=$?
-cat "$work/unended.txt"
-[ "$status" -ne 0 ] || fail "the unended batch gave status 0"
-expected="GL_INVALID_OPERATION raised by glBegin(GL_POINTS) from tests/tools/unended_batch.cpp line $line"
-grep -qF "$expected" "$work/unended.txt" || fail "no line \"$expected\""
+[ "$mode" = faults ] && [ $# -eq 3 ] || usage
+compare=$1
+fixtures=$2
+source_dir=$3
 
-[ "$failures" -eq 0 ]
+# line FILE TEXT: the number of the line of tests/tools/FILE that holds TEXT.
+line() {
+  grep -nF -- "$2" "$source_dir/tests/tools/$1" | head -n 1 | cut -d: -f1
+}
+
+# run FIXTURE: runs the command on a fixture, with a stale difference picture in place; its
+# report goes to $work/FIXTURE.txt and its status to $work/FIXTURE.status. Each run has a private
+# X server of its own, so the fixtures run side by side.
+run() {
+  local fixture=$1 status=0
+  echo "a stale picture" >"$work/$fixture.png"
+  "$compare" "$fixtures/$fixture" "$work/$fixture.png" >"$work/$fixture.txt" 2>&1 || status=$?
+  echo "$status" >"$work/$fixture.status"
+}
+
+# verdict FIXTURE PICTURE: what every fault's verdict must be: status 1, no line of the tracer's
+# own, and a difference picture exactly when PICTURE is "picture".
+verdict() {
+  local fixture=$1 picture=$2 status
+  status=$(cat "$work/$fixture.status")
+  [ "$status" -eq 1 ] || fail "$fixture: status $status, not 1"
+  if grep -q '^apitrace: \|glxtrace\.so' "$work/$fixture.txt"; then
+    fail "$fixture: the tracer's own output is shown"
+  fi
+  if [ "$picture" = picture ]; then
+    file "$work/$fixture.png" | grep -q 'PNG image data, 1816 x 600' ||
+      fail "$fixture: no difference picture was written"
+  elif [ -e "$work/$fixture.png" ]; then
+    fail "$fixture: a difference picture is left, though the window showed no picture"
+  fi
+}
+
+# expect FIXTURE TEXT: the report on the fixture holds the line TEXT, whole or in part.
+expect() {
+  grep -qF -- "$2" "$work/$1.txt" || fail "$1: no line with \"$2\""
+}
+
+for fixture in unended_batch crashing_frame endless_frame unended_last_batch double_buffer; do
+  run "$fixture" &
+done
+wait
+
+# The batch begun and never ended: the GL error, by name, with the call that raised it.
+verdict unended_batch picture
+expect unended_batch "GL_INVALID_OPERATION raised by glBegin(GL_POINTS) from tests/tools/unended_batch.cpp line $(line unended_batch.cpp 'glBegin(GL_POINTS);')"
+
+# The crash: the signal by name, and the fixture's own frame, innermost first.
+verdict crashing_frame none
+expect crashing_frame "the program was killed by signal 11 (SIGSEGV"
+crash_frame=$(grep -n -A1 'killed by signal' "$work/crashing_frame.txt" | sed -n 2p)
+crash_line=$(line crashing_frame.cpp '// the crash')
+[[ $crash_frame == *"in display() at tests/tools/crashing_frame.cpp line $crash_line" ]] ||
+  fail "crashing_frame: the innermost frame is \"$crash_frame\", not display() at line $crash_line"
+
+# The endless frame: where it was stuck, the loop's line or its vertex's (whichever the program
+# was at), and that it was ended.
+verdict endless_frame picture
+expect endless_frame "the first frame never finished"
+loop_line=$(line endless_frame.cpp '// the endless loop')
+stuck=$(grep -A1 'the first frame never finished' "$work/endless_frame.txt" | sed -n 2p)
+[[ $stuck == *"in display() at tests/tools/endless_frame.cpp line $loop_line" ||
+  $stuck == *"in display() at tests/tools/endless_frame.cpp line $((loop_line + 1))" ]] ||
+  fail "endless_frame: the program is said to be \"$stuck\", not in display() at line $loop_line or $((loop_line + 1))"
+expect endless_frame "and has been ended from outside."
+
+# The unended last batch: the window black, and the batch and the refused glFlush named.
+verdict unended_last_batch picture
+expect unended_last_batch "picture: the window stayed black"
+expect unended_last_batch "glBegin(GL_TRIANGLES) from tests/tools/unended_last_batch.cpp line $(line unended_last_batch.cpp '// the batch left open') is not ended by the frame's end: OpenGL refuses the glFlush() from tests/tools/unended_last_batch.cpp line $(line unended_last_batch.cpp '// refused')"
+
+# The double buffer: the window black, the request for it and the display mode named.
+verdict double_buffer picture
+expect double_buffer "picture: the window stayed black"
+expect double_buffer "the window is double-buffered (glXChooseFBConfig from tests/tools/double_buffer.cpp line $(line double_buffer.cpp 'glutCreateWindow(') asks for GLX_DOUBLEBUFFER) and no call ever swaps its buffers"
+expect double_buffer "The display mode is set at tests/tools/double_buffer.cpp line $(line double_buffer.cpp 'glutInitDisplayMode(')."
+
+if [ "$failures" -ne 0 ]; then
+  for report in "$work"/*.txt; do
+    echo
+    echo "gallery_compare on the fixture $(basename "$report" .txt):"
+    cat "$report"
+  done
+  exit 1
+fi
+echo "gallery_compare named the cause and its line for each fixture"

@@ -69,7 +69,12 @@ std::string modeText(const expected::Element& element)
 // Where a label of the element is placed, and where its vertex numbers go.
 constexpr const char* labelsSource = "labels() in harness/gallery_description.cpp";
 // What remakes the committed pictures, in order: the screenshot, the labelled gallery, the icon.
-constexpr const char* remakePictures = "make pictures";
+// It writes over all three with what the program draws now, so it is for a change meant to
+// stay; after an experiment, git puts them back.
+constexpr const char* remakePictures =
+    "make pictures, if the change is meant to stay: it rewrites docs/screenshot.png, "
+    "docs/gallery.png and packaging/tavrilon.png with what the program draws now (`git checkout "
+    "-- docs/screenshot.png docs/gallery.png packaging/tavrilon.png` puts them back)";
 
 using Segment = std::pair<WindowPoint, WindowPoint>;
 using Triangle = std::vector<WindowPoint>;
@@ -540,9 +545,8 @@ TEST_F(GalleryPicture, ScreenshotInTheDocsIsWhatTheProgramDrawsNow)
         GTEST_SKIP() << "docs/screenshot.png is llvmpipe's picture; this run draws with " << driver;
     }
     ASSERT_TRUE(committedScreenshot) << "docs/screenshot.png is missing: run " << remakePictures;
-    const std::string fix = "docs/screenshot.png is not what the program draws now: run " +
-                            std::string(remakePictures) +
-                            ", which remakes it, docs/gallery.png and packaging/tavrilon.png";
+    const std::string fix =
+        "docs/screenshot.png is not what the program draws now: run " + std::string(remakePictures);
     ASSERT_EQ(committedScreenshot->width, shot->width) << fix;
     ASSERT_EQ(committedScreenshot->height, shot->height) << fix;
     int differing = 0;

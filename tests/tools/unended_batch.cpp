@@ -1,9 +1,7 @@
 // A program with the beginner's mistake that script/compare must name: a batch begun and never
 // ended, so that the next glBegin raises GL_INVALID_OPERATION. It opens the gallery's window
 // (title and size) and keeps drawing, as the program does; q quits.
-#include <cstdlib>
-
-#include <GL/freeglut.h>
+#include "fixture_window.h"
 
 namespace {
 
@@ -22,23 +20,9 @@ void display()
     glutPostRedisplay();
 }
 
-void keyboard(unsigned char key, int /*x*/, int /*y*/)
-{
-    if (key == 'q' || key == 'Q') {
-        std::exit(0);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_SINGLE | GLUT_RGBA);
-    glutInitWindowSize(600, 600);
-    glutCreateWindow("OpenGL Tavrilon");
-    glutDisplayFunc(display);
-    glutKeyboardFunc(keyboard);
-    glutMainLoop();
-    return 0;
+    return fixture::run(argc, argv, display);
 }
