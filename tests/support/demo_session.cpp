@@ -7,15 +7,19 @@ void DemoSession::findWindow()
 {
     const auto found = x.waitForWindow();
     ASSERT_TRUE(found) << "no window titled \"" << harness::demoTitle
-                       << "\" was shown; the program "
-                       << (demo.running() ? "is still running" : "has ended");
+                       << "\" was shown: " << x.watchedProgramState();
     window = *found;
 }
 
 void DemoSession::waitUntilDrawn()
 {
     ASSERT_NO_FATAL_FAILURE(findWindow());
-    ASSERT_TRUE(x.waitForDrawnFrame(window)) << "nothing was drawn";
+    ASSERT_TRUE(x.waitForDrawnFrame(window))
+        << (x.watchedProgramEnded() ? "the program ended before it drew anything: "
+                                    : "the window stayed black for " +
+                                          std::to_string(harness::blankWindowPatience.count()) +
+                                          " ms: no frame reached it, or every frame drew nothing. ")
+        << x.watchedProgramState();
 }
 
 void DemoSession::waitForPicture(const expected::View& view)

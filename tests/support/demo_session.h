@@ -54,18 +54,28 @@ struct CaseName {
 // server it happened on.
 class DemoSession {
 public:
-    explicit DemoSession(const harness::DemoOptions& options = {}) : demo(options) {}
+    // Every wait of the session's connection ends at once when the program has ended: a window
+    // or a frame that a dead program was to show never comes.
+    explicit DemoSession(const harness::DemoOptions& options = {}) : demo(options)
+    {
+        x.watch(&demo);
+    }
     // A run of the given program instead of the one under test.
     DemoSession(const std::string& program, const harness::DemoOptions& options)
         : demo(program, options)
     {
+        x.watch(&demo);
     }
+    ~DemoSession() { x.watch(nullptr); }
+    DemoSession(const DemoSession&) = delete;
+    DemoSession& operator=(const DemoSession&) = delete;
 
     // Finds the window; use with ASSERT_NO_FATAL_FAILURE.
     void findWindow();
 
-    // Finds the window and waits for a frame with anything drawn in it; use with
-    // ASSERT_NO_FATAL_FAILURE. For the tests whose subject is not the picture.
+    // Finds the window and waits for a frame with anything drawn in it (giving up on a window
+    // that stays black for harness::blankWindowPatience); use with ASSERT_NO_FATAL_FAILURE. For
+    // the tests whose subject is not the picture.
     void waitUntilDrawn();
 
     // Finds the window and waits until it shows the picture for the view, exactly as the

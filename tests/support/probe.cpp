@@ -11,25 +11,30 @@ namespace {
 
 // How long the window must show one and the same wrong picture before a check gives up on it.
 // The program redraws all the time, so a picture that has stayed the same this long is the one
-// it draws, and waiting longer would only show it again. A window with nothing drawn in it yet
-// is waited for up to the whole timeout instead: that guards against a program slow to start.
+// it draws, and waiting longer would only show it again. A window that shows nothing at all is
+// given harness::blankWindowPatience instead: time for a program that has just shown its window
+// to draw its first frame.
 constexpr std::chrono::milliseconds settlingTime{1500};
 
+// Why a wait for a picture ended without it.
+enum class Stopped { timedOut, settled, programEnded };
+
 // Polls the window until a frame satisfies the condition (true), or until the window has shown
-// the same drawn frame for settlingTime, or the timeout has passed (false). The last frame seen
-// is kept in lastSeen, and settled says whether the wait ended because the picture had settled.
+// the same frame for settlingTime (blankWindowPatience if it is black), the program has ended or
+// the timeout has passed (false, and `stopped` says which). The last frame seen is kept in
+// lastSeen.
 bool waitUntilMatchedOrSettled(XConnection& x, Window window,
                                const std::function<bool(const Frame&)>& wanted,
-                               std::chrono::milliseconds timeout, Frame& lastSeen, bool& settled)
+                               std::chrono::milliseconds timeout, Frame& lastSeen, Stopped& stopped)
 {
     using Clock = std::chrono::steady_clock;
     Frame unchanged; // the frame seen at every poll since unchangedSince, already found wrong
     Clock::time_point unchangedSince{};
-    settled = false;
+    bool settled = false;
     const auto matchedOrSettled = [&](const Frame& frame) {
         if (!unchanged.pixels.empty() && frame == unchanged) {
-            const bool drawn = frame.whiteCount() > 0;
-            settled = drawn && Clock::now() - unchangedSince >= settlingTime;
+            const auto needed = frame.whiteCount() > 0 ? settlingTime : blankWindowPatience;
+            settled = Clock::now() - unchangedSince >= needed;
             return settled;
         }
         if (wanted(frame)) {
@@ -39,18 +44,38 @@ bool waitUntilMatchedOrSettled(XConnection& x, Window window,
         unchangedSince = Clock::now();
         return false;
     };
-    return x.waitForFrame(window, matchedOrSettled, timeout, &lastSeen) && !settled;
+    const bool matched = x.waitForFrame(window, matchedOrSettled, timeout, &lastSeen) && !settled;
+    stopped = settled                   ? Stopped::settled
+              : x.watchedProgramEnded() ? Stopped::programEnded
+                                        : Stopped::timedOut;
+    return matched;
 }
 
-// A failed check's report, saying first why the check stopped looking when the picture had
-// settled (otherwise the timeout ended it).
-::testing::AssertionResult whyItStopped(const ::testing::AssertionResult& report, bool settled)
+// A failed check's report, saying first why the check stopped looking: the picture had settled
+// (and what the program is doing, where it shows nothing), or the program had ended (and how).
+// Otherwise the timeout ended it.
+::testing::AssertionResult whyItStopped(XConnection& x, const Frame& lastSeen,
+                                        const std::function<::testing::AssertionResult()>& report,
+                                        Stopped stopped)
 {
-    if (!settled || report) {
-        return report;
+    if (stopped == Stopped::programEnded) {
+        return ::testing::AssertionFailure()
+               << "the program ended while the test waited for its picture: "
+               << x.watchedProgramState();
+    }
+    const ::testing::AssertionResult checked = report();
+    if (stopped != Stopped::settled || checked) {
+        return checked;
+    }
+    if (lastSeen.whiteCount() == 0) {
+        return ::testing::AssertionFailure()
+               << "the window stayed black for " << blankWindowPatience.count()
+               << " ms: no frame reached it, or every frame drew nothing. "
+               << x.watchedProgramState() << "\n"
+               << checked.message();
     }
     return ::testing::AssertionFailure() << "the window showed the same picture for "
-                                         << settlingTime.count() << " ms: " << report.message();
+                                         << settlingTime.count() << " ms: " << checked.message();
 }
 
 } // namespace
@@ -103,16 +128,17 @@ waitForProbes(XConnection& x, Window window,
               const std::string& label, std::chrono::milliseconds timeout)
 {
     Frame lastSeen;
-    bool settled = false;
+    Stopped stopped = Stopped::timedOut;
     if (waitUntilMatchedOrSettled(
             x, window, [&](const Frame& frame) { return matchesAll(frame, probesFor(frame)); },
-            timeout, lastSeen, settled)) {
+            timeout, lastSeen, stopped)) {
         return ::testing::AssertionSuccess();
     }
-    if (lastSeen.pixels.empty()) {
+    if (lastSeen.pixels.empty() && stopped != Stopped::programEnded) {
         return ::testing::AssertionFailure() << "the window could not be read (" << label << ")";
     }
-    return whyItStopped(checkProbes(lastSeen, probesFor(lastSeen), label), settled);
+    return whyItStopped(
+        x, lastSeen, [&] { return checkProbes(lastSeen, probesFor(lastSeen), label); }, stopped);
 }
 
 ::testing::AssertionResult checkSameFrame(const Frame& seen, const Frame& expected,
@@ -148,16 +174,17 @@ waitForProbes(XConnection& x, Window window,
                                             std::chrono::milliseconds timeout)
 {
     Frame lastSeen;
-    bool settled = false;
+    Stopped stopped = Stopped::timedOut;
     if (waitUntilMatchedOrSettled(
             x, window, [&](const Frame& frame) { return frame == expected; }, timeout, lastSeen,
-            settled)) {
+            stopped)) {
         return ::testing::AssertionSuccess();
     }
-    if (lastSeen.pixels.empty()) {
+    if (lastSeen.pixels.empty() && stopped != Stopped::programEnded) {
         return ::testing::AssertionFailure() << "the window could not be read (" << label << ")";
     }
-    return whyItStopped(checkSameFrame(lastSeen, expected, label), settled);
+    return whyItStopped(
+        x, lastSeen, [&] { return checkSameFrame(lastSeen, expected, label); }, stopped);
 }
 
 } // namespace harness

@@ -92,9 +92,14 @@ const Call* findCall(const std::vector<Call>& calls, const std::string& name)
     return nullptr;
 }
 
+// A run that could not be traced fails one case, which says why; the others are skipped.
 class IdleTrace : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(idleRun().failure.empty()) << idleRun().failure; }
+    void SetUp() override
+    {
+        trace::expectRunTraced(idleRun(), "IdleTrace",
+                               "FirstFrameIsExactlyTheExpectedCallSequence");
+    }
 };
 
 TEST_F(IdleTrace, QuitEndsTheTracedProgramWithStatusZero)
@@ -106,29 +111,37 @@ TEST_F(IdleTrace, QuitEndsTheTracedProgramWithStatusZero)
 TEST_F(IdleTrace, FirstFrameIsExactlyTheExpectedCallSequence)
 {
     ASSERT_FALSE(idleFrames().frames.empty()) << "no frame (glClear ... glFlush) in the trace";
-    const auto comparison = trace::compareFrame(trace::expectedFrame(), idleFrames().frames[0]);
-    ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, 1) << "\n"
-                                      << trace::keepDump(idleRun());
+    const std::vector<Call>& first = idleFrames().frames[0];
+    const auto comparison = trace::compareFrame(trace::expectedFrame(), first);
+    ASSERT_FALSE(comparison.mismatch)
+        << trace::describeMismatch(*comparison.mismatch, 1, first) << "\n"
+        << trace::keepDump(idleRun());
     EXPECT_EQ(comparison.values.at("offsetX"), 0.0) << "the view offset starts at zero";
     EXPECT_EQ(comparison.values.at("offsetY"), 0.0) << "the view offset starts at zero";
 }
 
+// Against the first frame itself, not the expected one: a frame that departs from the expected
+// frame is the case above's to report, and here every later frame must be the same, call for
+// call and value for value (so its offset stays where no key moved it).
 TEST_F(IdleTrace, EveryLaterFrameRepeatsTheFirstExactly)
 {
     const auto& frames = idleFrames().frames;
-    ASSERT_GE(frames.size(), 2u) << "only " << frames.size() << " frame(s) in the trace";
+    ASSERT_GE(frames.size(), 2u) << "only " << frames.size() << " frame(s) in the trace"
+                                 << (idleRun().showedNothing.empty()
+                                         ? ""
+                                         : " (" + idleRun().showedNothing + ")");
     for (std::size_t i = 1; i < frames.size(); ++i) {
-        const auto comparison = trace::compareFrame(trace::expectedFrame(), frames[i]);
-        ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, i + 1) << "\n"
-                                          << trace::keepDump(idleRun());
-        ASSERT_EQ(comparison.values.at("offsetX"), 0.0) << "frame " << i + 1 << ": no key moved it";
-        ASSERT_EQ(comparison.values.at("offsetY"), 0.0) << "frame " << i + 1 << ": no key moved it";
+        const auto comparison = trace::compareFrame(frames[0], frames[i]);
+        ASSERT_FALSE(comparison.mismatch)
+            << trace::describeDeparture(*comparison.mismatch, i + 1, frames[0], frames[i]) << "\n"
+            << trace::keepDump(idleRun());
     }
 }
 
 // A count reached within a generous limit, not a rate: a slow machine only takes longer.
 TEST_F(IdleTrace, FramesKeepComingWithNoInput)
 {
+    ASSERT_TRUE(idleRun().showedNothing.empty()) << idleRun().showedNothing;
     EXPECT_EQ(idleRepaintsSeen, idleRepaints)
         << "frames seen repainting the window with no input, within " << idleLimit.count() << " s";
     EXPECT_GE(idleFrames().frames.size(), static_cast<std::size_t>(idleRepaintsSeen))
@@ -140,7 +153,7 @@ TEST_F(IdleTrace, NoBufferIsEverSwapped)
     for (const Call& call : idleRun().calls) {
         ASSERT_TRUE(call.name.find("SwapBuffers") == std::string::npos)
             << "a single-buffered window has nothing to swap: " << call.text << " (dump line "
-            << call.line << ")\n"
+            << call.line << ")" << trace::madeAt(call) << "\n"
             << trace::keepDump(idleRun());
     }
 }
@@ -156,7 +169,7 @@ TEST_F(IdleTrace, NothingButWindowSystemCallsComesBetweenFrames)
         if (call.line > firstFrameLine) {
             ASSERT_TRUE(call.name.rfind("glX", 0) == 0)
                 << "a GL call outside every frame: " << call.text << " (dump line " << call.line
-                << ")\n"
+                << ")" << trace::madeAt(call) << "\n"
                 << trace::keepDump(idleRun());
         }
     }
@@ -198,7 +211,8 @@ TEST_F(IdleTrace, WindowAsksForRgbaColourAndNoOtherBuffer)
           "GLX_ACCUM_ALPHA_SIZE", "GLX_SAMPLE_BUFFERS"}) {
         const auto found = attributes.find(unwanted);
         EXPECT_TRUE(found == attributes.end() || attributeValue(found->second) == 0.0)
-            << unwanted << " is asked for as " << found->second << " in " << choose->arguments[2];
+            << unwanted << " is asked for as " << found->second << " in " << choose->arguments[2]
+            << " by glXChooseFBConfig" << trace::madeAt(*choose);
     }
     // RGBA colour: red, green and blue are asked for, and no colour index.
     for (const char* colour : {"GLX_RED_SIZE", "GLX_GREEN_SIZE", "GLX_BLUE_SIZE"}) {

@@ -91,9 +91,17 @@ std::string pressScript(harness::XConnection& x, Window window)
     return {};
 }
 
+// The run with the script pressed. A window that shows nothing leaves the script nothing to see
+// a key's effect by: that is the run's failure then.
 const trace::TracedRun& keyRun()
 {
-    static const trace::TracedRun run = trace::traceRun(pressScript);
+    static const trace::TracedRun run = [] {
+        trace::TracedRun traced = trace::traceRun(pressScript);
+        if (traced.failure.empty() && !traced.showedNothing.empty()) {
+            traced.failure = traced.showedNothing + ", so no key's effect can be seen";
+        }
+        return traced;
+    }();
     return run;
 }
 
@@ -157,19 +165,43 @@ std::vector<ExpectedOffset> expectedOffsets()
     return offsets;
 }
 
+// A run that could not be traced fails one case, which says why; the other is skipped.
 class KeyTrace : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(keyRun().failure.empty()) << keyRun().failure; }
+    void SetUp() override
+    {
+        trace::expectRunTraced(
+            keyRun(), "KeyTrace",
+            "TranslationIsTheSingleStepSumOfTheArrowsPressedAndOtherKeysChangeNothing");
+    }
 };
 
-TEST_F(KeyTrace, EveryFrameIsTheExpectedCallSequenceWhileKeysArePressed)
+// The run's first frame with its translation's x and y as placeholders: what every frame of the
+// run must be, whatever the keys have done to the offset. (That the first frame is the expected
+// one, call for call, is IdleTrace's to check; that the translation follows the keys is the
+// next case's.)
+std::vector<trace::Call> firstFrameAnyOffset(const std::vector<trace::Call>& first)
+{
+    std::vector<trace::Call> expected = first;
+    for (trace::Call& call : expected) {
+        if (call.name == "glTranslatef" && call.arguments.size() == 3) {
+            call.arguments[0] = "offsetX";
+            call.arguments[1] = "offsetY";
+        }
+    }
+    return expected;
+}
+
+TEST_F(KeyTrace, EveryFrameRepeatsTheFirstButForItsTranslationWhileKeysArePressed)
 {
     const auto frames = trace::splitFrames(keyRun().calls).frames;
     ASSERT_FALSE(frames.empty()) << "no frame (glClear ... glFlush) in the trace";
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const auto comparison = trace::compareFrame(trace::expectedFrame(), frames[i]);
-        ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, i + 1) << "\n"
-                                          << trace::keepDump(keyRun());
+    const std::vector<trace::Call> expected = firstFrameAnyOffset(frames[0]);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const auto comparison = trace::compareFrame(expected, frames[i]);
+        ASSERT_FALSE(comparison.mismatch)
+            << trace::describeDeparture(*comparison.mismatch, i + 1, frames[0], frames[i]) << "\n"
+            << trace::keepDump(keyRun());
     }
 }
 

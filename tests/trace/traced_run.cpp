@@ -5,19 +5,37 @@
 
 #include "traced_run.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 #include <X11/keysym.h>
+
+#include "dropped_calls.h"
+#include "program_end.h"
 
 namespace trace {
 
 namespace {
 
-// Prints the trace one call a line, without call numbers, argument names or colours.
-std::string dumpTrace(const std::string& path, std::string& failure)
+// How long the program may take to end on q: it ends in a tenth of a second, its trace written
+// out. One that has not ended by then is stuck, in a frame that never finishes most likely.
+constexpr std::chrono::milliseconds quitPatience{5000};
+// How long apitrace may take to write its trace out once a stuck program is interrupted.
+constexpr std::chrono::milliseconds flushPatience{2000};
+// How many calls of a stuck program's trace are read: its first frames and many more, but not
+// the millions that an endless loop of glVertex calls leaves.
+constexpr long stuckProgramCalls = 20000;
+
+// Prints the trace one call a line, numbered, each call followed by its backtrace (the first
+// `calls` calls only, where that is not -1).
+std::string dumpTrace(const std::string& path, long calls, std::string& failure)
 {
     harness::DemoOptions options;
-    options.arguments = {"dump", "--call-nos=no", "--arg-names=no", "--color=never", path};
+    options.arguments = {"dump", "--call-nos=yes", "--arg-names=no", "--color=never", path};
+    if (calls >= 0) {
+        options.arguments.insert(options.arguments.end() - 1, "--calls=0-" + std::to_string(calls));
+    }
     harness::DemoProcess dump("apitrace", options);
     const auto ended = dump.waitForExit(harness::defaultTimeout);
     if (!ended || !ended->exited || ended->status != 0) {
@@ -27,6 +45,17 @@ std::string dumpTrace(const std::string& path, std::string& failure)
         return {};
     }
     return dump.standardOutput();
+}
+
+// Whether the calls hold a frame that got to its end.
+bool anyFrameFinished(const std::vector<Call>& calls)
+{
+    for (const std::vector<Call>& frame : splitFrames(calls).frames) {
+        if (frame.back().name == "glFlush") {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -42,52 +71,114 @@ TracedRun traceRun(const KeyScript& script)
     TracedRun run;
     harness::TraceFile file;
     std::string traced; // what apitrace and the program wrote on standard error
+    std::string stuck;  // where the program was when q did not end it
     harness::XConnection& x = testConnection();
     {
+        // Every GL and GLX call with the stack that made it, so that a failure can name the
+        // line of the program's source.
+        setenv("APITRACE_BACKTRACE", "gl*", 1);
         harness::DemoOptions options;
         options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", file.path()};
         harness::DemoProcess demo(options);
+        unsetenv("APITRACE_BACKTRACE");
+        // A program that dies ends every wait at once.
+        x.watch(&demo);
+        struct Unwatch {
+            harness::XConnection& x;
+            ~Unwatch() { x.watch(nullptr); }
+        } unwatch{x};
 
         const auto window = x.waitForWindow();
         if (!window) {
             run.failure = "no window titled \"" + std::string(harness::demoTitle) +
-                          "\" appeared; apitrace said: " + demo.standardError();
+                          "\" appeared: " + x.watchedProgramState();
             return run;
         }
         // A program that shows nothing is still traced: its calls say more than its pixels.
-        x.waitForDrawnFrame(*window);
-        run.failure = script(x, *window);
+        if (!x.waitForDrawnFrame(*window)) {
+            if (x.watchedProgramEnded()) {
+                run.failure =
+                    "the traced program ended before it drew anything: " + x.watchedProgramState();
+                return run;
+            }
+            run.showedNothing = "the window stayed black for " +
+                                std::to_string(harness::blankWindowPatience.count()) +
+                                " ms: no frame reached it, or every frame drew nothing";
+        } else {
+            run.failure = script(x, *window);
+        }
+        if (x.watchedProgramEnded()) {
+            run.failure = "the traced program ended during the test: " + x.watchedProgramState();
+            return run;
+        }
+        x.watch(nullptr); // from here on it is meant to end
 
         // End the program itself with q: a signal to the apitrace wrapper could lose the trace
         // and would leave the program running, since apitrace runs it as a child process.
         x.pressKey(*window, XK_q);
-        auto ended = demo.waitForExit(harness::defaultTimeout);
+        auto ended = demo.waitForExit(quitPatience);
         if (!ended) {
-            x.sendClose(*window);
-            ended = demo.waitForExit(harness::defaultTimeout);
-            if (run.failure.empty()) {
-                run.failure = "the traced program did not end on q";
+            // Stuck: where it is, then an interrupt, on which apitrace writes its trace out. One
+            // that ended while its stack was being read was only slow to end.
+            const harness::Whereabouts where = harness::whereIs(demo.programPid());
+            ended = demo.waitForExit(std::chrono::milliseconds{0});
+            if (!ended) {
+                stuck = describe(where, "  ");
+                if (demo.programPid() > 0) {
+                    kill(demo.programPid(), SIGINT);
+                }
+                ended = demo.waitForExit(flushPatience);
+                if (!ended) {
+                    demo.kill();
+                }
             }
-            return run;
         }
-        run.exit = *ended;
+        if (ended) {
+            run.exit = *ended;
+        }
         traced = demo.standardError();
     }
     if (!run.failure.empty()) {
         return run;
     }
-    run.listing = dumpTrace(file.path(), run.failure);
-    run.calls = parseListing(run.listing);
+    run.listing = dumpTrace(file.path(), stuck.empty() ? -1 : stuckProgramCalls, run.failure);
+    run.calls = parseTracedListing(run.listing, harness::sourceDirectory());
+    if (!stuck.empty()) {
+        run.failure = (anyFrameFinished(run.calls)
+                           ? "the traced program did not end on q within "
+                           : "the first frame never finished: q did not end the traced program "
+                             "within ") +
+                      std::to_string(quitPatience.count()) + " ms. It was\n" + stuck +
+                      "\nand has been ended from outside.";
+        const Frames frames = splitFrames(run.calls);
+        if (!frames.frames.empty()) {
+            const Call& last = frames.frames.front().back();
+            run.failure += " Its first frame's last call: " + last.text + madeAt(last) + ".";
+        }
+        return run;
+    }
     if (run.failure.empty() && run.calls.empty()) {
         run.failure = "the trace holds no call";
         // apitrace writes the end of its trace as the program's libraries are unloaded; a
         // program that a sanitizer's report ends at exit never gets there.
         if (!run.exit.exited || run.exit.status != 0) {
             run.failure += " (the program ended with " + harness::describe(run.exit) +
-                           ", before apitrace wrote the rest of its trace): " + traced;
+                           ", before apitrace wrote the rest of its trace): " +
+                           harness::describeEnd(run.exit, traced);
         }
     }
     return run;
+}
+
+void expectRunTraced(const TracedRun& run, const std::string& suite, const std::string& reporter)
+{
+    if (run.failure.empty()) {
+        return;
+    }
+    if (::testing::UnitTest::GetInstance()->current_test_info()->name() == reporter) {
+        FAIL() << run.failure;
+    }
+    GTEST_SKIP() << "the traced run failed, as " << suite << "." << reporter << " says";
 }
 
 std::string keepDump(const TracedRun& run)
@@ -98,6 +189,40 @@ std::string keepDump(const TracedRun& run)
     std::ofstream file(path);
     file << run.listing;
     return file ? "call dump saved to " + path : "could not save the call dump to " + path;
+}
+
+std::string madeAt(const Call& call)
+{
+    return call.source.empty() ? std::string() : " from " + call.source;
+}
+
+std::string describeMismatch(const Mismatch& mismatch, std::size_t frameNumber,
+                             const std::vector<Call>& frame)
+{
+    std::string text = describe(mismatch, frameNumber);
+    if (mismatch.position <= frame.size()) {
+        text += madeAt(frame[mismatch.position - 1]);
+    }
+    for (const Dropped& dropped : droppedCalls(frame, madeAt)) {
+        text += "\n  " + dropped.sentence;
+    }
+    return text;
+}
+
+std::string describeDeparture(const Mismatch& mismatch, std::size_t frameNumber,
+                              const std::vector<Call>& reference, const std::vector<Call>& frame,
+                              std::size_t referenceNumber)
+{
+    const auto side = [&](const std::vector<Call>& calls, std::size_t number) {
+        const std::size_t at = mismatch.position - 1;
+        return "frame " + std::to_string(number) + " has " +
+               (at < calls.size() ? calls[at].text + " (dump line " +
+                                        std::to_string(calls[at].line) + ")" + madeAt(calls[at])
+                                  : std::string("(end of frame)"));
+    };
+    return "frame " + std::to_string(frameNumber) + " departs from frame " +
+           std::to_string(referenceNumber) + " at its call " + std::to_string(mismatch.position) +
+           ":\n  " + side(reference, referenceNumber) + "\n  " + side(frame, frameNumber);
 }
 
 } // namespace trace

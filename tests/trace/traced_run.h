@@ -1,7 +1,9 @@
 // One run of the real program under apitrace: started in the test X server, driven by a key
-// script, ended with q, and its trace dumped and parsed into calls.
+// script, ended with q, and its trace dumped and parsed into calls, each with the line of the
+// program's source that made it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 
 #include "call_listing.h"
 #include "demo_process.h"
+#include "expected_frame.h"
 #include "trace_file.h"
 #include "x_window.h"
 
@@ -20,10 +23,12 @@ namespace trace {
 using KeyScript = std::function<std::string(harness::XConnection&, Window)>;
 
 struct TracedRun {
-    std::string failure;      // why the run could not be traced; empty when it was
-    std::vector<Call> calls;  // every call of the trace, in order
-    std::string listing;      // the dump they were read from, which "dump line N" counts in
-    harness::ExitResult exit; // how the traced program ended
+    std::string failure;       // why the run could not be traced; empty when it was
+    std::string showedNothing; // why the window showed nothing, if it stayed black; the script
+                               // is not run then, but the calls are still read
+    std::vector<Call> calls;   // every call of the trace, in order, each with its source line
+    std::string listing;       // the dump they were read from, which "dump line N" counts in
+    harness::ExitResult exit;  // how the traced program ended
 };
 
 // The test binary's one connection to its X server, opened on first use and kept for the life
@@ -32,15 +37,38 @@ struct TracedRun {
 // between one traced run and the next.
 harness::XConnection& testConnection();
 
-// Runs tavrilon as `apitrace trace --api gl -o FILE tavrilon -geometry +0+0` and waits for its
-// first drawn frame (but goes on if none comes); runs the script; presses q and waits for the
-// program to end; then dumps the trace with `apitrace dump`. The trace lives in a temporary
-// directory, removed at the end.
+// Runs tavrilon as `apitrace trace --api gl -o FILE tavrilon -geometry +0+0`, each call recorded
+// with the stack that made it, and waits for its first drawn frame; runs the script; presses q
+// and waits for the program to end; then dumps the trace with `apitrace dump`. A program that
+// dies is seen at once, and the failure says how it ended and where. A window that stays black
+// (harness::blankWindowPatience) runs no script, and its calls are read all the same. A
+// program that q does not end is looked at (where its main thread is stuck) and ended from
+// outside. The trace lives in a temporary directory, removed at the end.
 TracedRun traceRun(const KeyScript& script);
+
+// The test of a run's test case that reports the run's own failure: the others are skipped
+// then, since they would only repeat it. Call from SetUp(), with the name of the reporting case.
+void expectRunTraced(const TracedRun& run, const std::string& suite, const std::string& reporter);
 
 // Writes the run's dump beside the frames that failed tests save, so that the "dump line N" of a
 // failure can be looked up after the run, and says where: "call dump saved to PATH". For the
 // message of a failed check.
 std::string keepDump(const TracedRun& run);
+
+// " from scene/gallery.cpp line 27": the source line that made the call, or nothing where it is
+// not known.
+std::string madeAt(const Call& call);
+
+// "frame 1, call 17: expected ..., seen ... (dump line 1234) from scene/gallery.cpp line 26",
+// and after it what OpenGL dropped of the frame's calls: a mismatch with the expected frame as
+// a test reports it.
+std::string describeMismatch(const Mismatch& mismatch, std::size_t frameNumber,
+                             const std::vector<Call>& frame);
+
+// "frame 3 departs from frame 1 at its call 17: frame 1 has ..., frame 3 has ... (dump line
+// 1234) from scene/gallery.cpp line 26": where one frame of a run first differs from another.
+std::string describeDeparture(const Mismatch& mismatch, std::size_t frameNumber,
+                              const std::vector<Call>& reference, const std::vector<Call>& frame,
+                              std::size_t referenceNumber = 1);
 
 } // namespace trace

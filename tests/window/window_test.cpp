@@ -23,7 +23,7 @@ TEST(Window, OpensOne600By600WindowTitledOpenGLTavrilonAndDrawsAtOnce)
     const harness::WindowGeometry geometry = session.x.geometry(session.window);
     EXPECT_EQ(geometry.width, 600);
     EXPECT_EQ(geometry.height, 600);
-    EXPECT_TRUE(session.x.waitForDrawnFrame(session.window)) << "nothing was drawn";
+    EXPECT_NO_FATAL_FAILURE(session.waitUntilDrawn());
     EXPECT_TRUE(session.demo.running());
 }
 
