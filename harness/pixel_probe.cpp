@@ -98,11 +98,12 @@ std::string describeMisses(const Frame& frame, const std::vector<Probe>& probes,
     }
     std::ostringstream description;
     description << misses.size() << " of " << probes.size() << " probed pixels are wrong in a "
-                << frame.width << " x " << frame.height << " frame (" << label << ")\n";
+                << frame.width << " x " << frame.height << " frame (" << label
+                << "); pixels in image coordinates, x from the left, y from the top:\n";
     for (size_t i = 0; i < misses.size() && i < static_cast<size_t>(reportedMisses); ++i) {
         const Probe& miss = *misses[i];
-        description << "  " << miss.element << ": pixel (" << miss.column << ", " << miss.row
-                    << ") from the lower-left corner: expected " << colourName(miss.expected)
+        description << "  " << miss.element << ": pixel x " << miss.column << ", y "
+                    << frame.height - 1 - miss.row << ": expected " << colourName(miss.expected)
                     << ", seen " << colourName(frame.at(miss.column, miss.row)) << "\n"
                     << sideBySide(frame, expected, miss.column, miss.row);
     }
@@ -120,9 +121,10 @@ std::string describeDifference(const Frame& seen, const Frame& expected, const s
                     << expected.width << " x " << expected.height << " (" << label << ")\n";
         return description.str();
     }
+    // Read as an image is, from the top row down.
     std::optional<std::pair<int, int>> first;
     int differing = 0;
-    for (int row = 0; row < seen.height; ++row) {
+    for (int row = seen.height - 1; row >= 0; --row) {
         for (int column = 0; column < seen.width; ++column) {
             if (seen.at(column, row) != expected.at(column, row)) {
                 ++differing;
@@ -140,8 +142,10 @@ std::string describeDifference(const Frame& seen, const Frame& expected, const s
         }
     }
     description << differing << " pixels differ from the expected frame (" << label
-                << "); the first, from the bottom row up: (" << column << ", " << row
-                << "): expected " << colourName(expected.at(column, row)) << ", seen "
+                << "); the first, reading from the top (image coordinates, x from the left, y "
+                   "from the top): x "
+                << column << ", y " << seen.height - 1 - row << ": expected "
+                << colourName(expected.at(column, row)) << ", seen "
                 << colourName(seen.at(column, row)) << "\n"
                 << sideBySide(seen, marks, column, row);
     return description.str();

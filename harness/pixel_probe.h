@@ -26,8 +26,9 @@ std::string colourName(std::uint32_t colour);
 bool matchesAll(const Frame& frame, const std::vector<Probe>& probes);
 
 // Empty when every probe sees its colour. Otherwise the misses counted, and the first few shown:
-// element, pixel, expected and seen colour, and the neighbourhood as seen and as expected; label
-// names the frame.
+// element, pixel (in image coordinates, as every report gives pixels: x from the left, y from
+// the top), expected and seen colour, and the neighbourhood as seen and as expected; label names
+// the frame.
 std::string describeMisses(const Frame& frame, const std::vector<Probe>& probes,
                            const std::string& label);
 

@@ -138,15 +138,16 @@ TEST_P(StippleRhythm, RepeatsFromTheRightHandEndOnEveryRowOfTheLine)
         }
     }
     if (!allowed) {
-        // Shown beside the diamond-exit outcome, row by row.
+        // Shown beside the diamond-exit outcome, row by row, each row in image coordinates (y
+        // from the top), as every message gives them.
         const std::vector<std::string> wanted = outcome(lowestRow, firstColumn, lastColumn);
         std::string rows;
         for (size_t i = 0; i < seen.size(); ++i) {
-            rows += "  row " + std::to_string(readTop - static_cast<int>(i)) +
+            rows += "  y " + std::to_string(frame.height - 1 - (readTop - static_cast<int>(i))) +
                     "\n    diamond exit " + wanted[i] + "\n    seen         " + seen[i] + "\n";
         }
-        ADD_FAILURE() << "no allowed outcome shows this; columns " << readFrom << " down to "
-                      << readTo << ", right to left:\n"
+        ADD_FAILURE() << "no allowed outcome shows this; x " << readFrom << " down to " << readTo
+                      << ", right to left, y from the top:\n"
                       << rows << "  " << harness::saveForInspection(frame, "frame");
     }
 }

@@ -99,10 +99,13 @@ TEST_P(Axis, CrossesTheCentreAndEndsATenthOfAUnitShortOfEachBorder)
     if (litFrom != std::string::npos) {
         wanted.replace(litFrom, litTo - litFrom + 1, litTo - litFrom + 1, '#');
     }
-    // Called only in a failure's message, so that a passing case saves no frame.
+    // Called only in a failure's message, so that a passing case saves no frame. Rows are
+    // given as every message gives them, in image coordinates (y from the top).
     const auto where = [&] {
-        return std::string(axis.name) + " along " + (axis.horizontal ? "row " : "column ") +
-               std::to_string(line) + "; " + harness::saveForInspection(frame, "frame");
+        return std::string(axis.name) + " along " +
+               (axis.horizontal ? "y " + std::to_string(599 - line) : "x " + std::to_string(line)) +
+               " (image coordinates, y from the top); " +
+               harness::saveForInspection(frame, "frame");
     };
     ASSERT_NE(litFrom, std::string::npos) << where();
     EXPECT_EQ(seen, wanted) << "not in one piece: " << where();
