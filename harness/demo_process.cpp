@@ -128,6 +128,9 @@ pid_t DemoProcess::programPid() const
     if (!wrapped_ || pid_ <= 0) {
         return pid_;
     }
+    if (programPid_ > 0) {
+        return programPid_;
+    }
     // The wrapper's child: the process whose parent, the fourth field of /proc/PID/stat (after
     // the name in parentheses), is the wrapper.
     DIR* processes = opendir("/proc");
@@ -150,7 +153,44 @@ pid_t DemoProcess::programPid() const
     if (processes != nullptr) {
         closedir(processes);
     }
+    programPid_ = found;
     return found;
+}
+
+std::chrono::milliseconds DemoProcess::processorTime() const
+{
+    const pid_t program = programPid();
+    if (program <= 0) {
+        return std::chrono::milliseconds{0};
+    }
+    // /proc/PID/stat: after the name in parentheses come the state (field 3), ..., user time
+    // (field 14) and system time (field 15), in clock ticks.
+    const std::string stat = readFile("/proc/" + std::to_string(program) + "/stat");
+    const auto nameEnd = stat.rfind(')');
+    std::istringstream fields(nameEnd == std::string::npos ? "" : stat.substr(nameEnd + 1));
+    std::string field;
+    long ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number >= 14) {
+            ticks += std::atol(field.c_str());
+        }
+    }
+    return std::chrono::milliseconds{ticks * 1000 / sysconf(_SC_CLK_TCK)};
+}
+
+std::optional<ExitResult> DemoProcess::waitForExitWithin(std::chrono::milliseconds work,
+                                                         std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const std::chrono::milliseconds before = processorTime();
+    for (;;) {
+        if (auto result = waitForExit(reapPollInterval)) {
+            return result;
+        }
+        if (std::chrono::steady_clock::now() >= deadline || processorTime() - before >= work) {
+            return std::nullopt;
+        }
+    }
 }
 
 bool DemoProcess::running()

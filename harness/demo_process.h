@@ -46,6 +46,18 @@ public:
     // started (apitrace runs the program as a child of its own); -1 if there is none.
     pid_t programPid() const;
 
+    // The processor time (user and system, all its threads) that the program's own process has
+    // used so far; zero if it cannot be read (the program has ended, or not started yet). A
+    // measure of how far a program has got that a loaded machine does not cut short: there it
+    // gets less of it per second.
+    std::chrono::milliseconds processorTime() const;
+
+    // Waits for the child to end, up to the timeout, or until the program has used `work` of
+    // processor time meanwhile: one that keeps working where it should be ending is stuck (in a
+    // frame that never finishes, say). nullopt if it is still running then.
+    std::optional<ExitResult> waitForExitWithin(std::chrono::milliseconds work,
+                                                std::chrono::milliseconds timeout);
+
     // Whether the child is still running (it is reaped here if it has ended).
     bool running();
 
@@ -69,6 +81,7 @@ private:
 
     pid_t pid_ = -1;
     bool wrapped_ = false;
+    mutable pid_t programPid_ = -1; // found once, for a wrapped program
     std::optional<ExitResult> result_;
     bool endNoticed_ = false;
     std::string outputDirectory_;

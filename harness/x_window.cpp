@@ -110,6 +110,37 @@ std::string XConnection::watchedProgramState()
            describe(whereIs(watched_->programPid()), "  ");
 }
 
+BlankSince XConnection::blankFromNow()
+{
+    return {std::chrono::steady_clock::now(),
+            watched_ != nullptr ? watched_->processorTime() : std::chrono::milliseconds{0}};
+}
+
+bool XConnection::blankLongEnough(const BlankSince& since)
+{
+    return watched_ != nullptr &&
+           std::chrono::steady_clock::now() - since.when >= blankWindowPatience &&
+           watched_->processorTime() - since.work >=
+               std::max(blankWindowWork, blankWindowWorkPerStart * since.work);
+}
+
+std::string XConnection::describeBlank(const BlankSince& since)
+{
+    const auto seconds = [](auto duration) {
+        const long tenths =
+            std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() / 100;
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+    };
+    std::string text =
+        "the window stayed black for " + seconds(std::chrono::steady_clock::now() - since.when);
+    if (watched_ != nullptr) {
+        const auto work = watched_->processorTime() - since.work;
+        text += ", in which the program used " +
+                seconds(std::max(work, std::chrono::milliseconds{0})) + " of processor time";
+    }
+    return text;
+}
+
 template <typename Condition>
 bool XConnection::pollWhileRunning(std::chrono::milliseconds timeout, const Condition& condition)
 {
@@ -306,14 +337,14 @@ std::optional<Frame> XConnection::waitForDrawnFrame(Window window,
                                                     std::chrono::milliseconds timeout)
 {
     std::optional<Frame> drawn;
-    const auto blankUntil = std::chrono::steady_clock::now() + blankWindowPatience;
+    const BlankSince since = blankFromNow();
     pollWhileRunning(timeout, [&] {
         std::optional<Frame> frame = grab(window);
         if (frame && frame->whiteCount() > 0) {
             drawn = std::move(frame);
             return true;
         }
-        return std::chrono::steady_clock::now() >= blankUntil;
+        return blankLongEnough(since);
     });
     return drawn;
 }

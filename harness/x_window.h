@@ -27,11 +27,27 @@ constexpr const char* demoTitle = "OpenGL Tavrilon";
 // still end well inside the 120 s that ctest gives a test.
 constexpr std::chrono::milliseconds defaultTimeout{20000};
 
-// How long a window that shows nothing (every pixel black) is looked at before a wait for a
-// drawn frame gives up on it: time enough for a program that has just shown its window to draw
-// its first frame. A window that stays black is a settled picture like any other (no frame
-// reaches it, or every frame is empty), and is given up on as soon.
-constexpr std::chrono::milliseconds blankWindowPatience{1500};
+// How long a window that shows nothing (every pixel black) is looked at before a wait gives up
+// on it, as a settled picture like any other (no frame reaches it, or every frame is empty):
+// blankWindowPatience at least, and until the watched program has had, meanwhile, processor
+// time enough for many a first frame: blankWindowWork, or blankWindowWorkPerStart times what it
+// had used by the time the window went black (starting, and showing its window), if that is
+// more. A first frame costs a fraction of the start on a real processor (under 10 ms against
+// 60 ms here), and up to three times the start where the processor is emulated (qemu-user,
+// where LLVM compiling llvmpipe's shaders is slow). A loaded machine gives a program less
+// processor time a second, and the wait is longer there; a program whose frames never reach
+// the window, or that is stuck in its first, has its share within a second or two on a quiet
+// machine. With no program watched, a black window is waited on to the timeout.
+constexpr std::chrono::milliseconds blankWindowPatience{1000};
+constexpr std::chrono::milliseconds blankWindowWork{500};
+constexpr int blankWindowWorkPerStart = 10;
+
+// When a window began to show nothing, and how much processor time the watched program had used
+// by then.
+struct BlankSince {
+    std::chrono::steady_clock::time_point when;
+    std::chrono::milliseconds work{0};
+};
 
 struct WindowGeometry {
     int x = 0; // position of the top-left corner on the screen
@@ -63,6 +79,14 @@ public:
     // program is watched.
     std::string watchedProgramState();
 
+    // A window black from now on, and whether one black since then has been looked at long
+    // enough to be given up on (blankWindowPatience, blankWindowWork); never without a watched
+    // program.
+    BlankSince blankFromNow();
+    bool blankLongEnough(const BlankSince& since);
+    // "the window stayed black for 1.2 s, in which the program used 1.0 s of processor time".
+    std::string describeBlank(const BlankSince& since);
+
     // The top-level window with exactly this title, if there is one now.
     std::optional<Window> findWindow(const std::string& title = demoTitle);
     // Polls for it until the timeout, and until it is shown on the screen; nullopt if it never
@@ -93,7 +117,7 @@ public:
                                       std::chrono::milliseconds timeout = defaultTimeout,
                                       Frame* lastSeen = nullptr);
     // Waits for a frame that has anything drawn in it; nullopt once the window has stayed
-    // black for blankWindowPatience.
+    // black long enough (blankLongEnough).
     std::optional<Frame> waitForDrawnFrame(Window window,
                                            std::chrono::milliseconds timeout = defaultTimeout);
 

@@ -43,14 +43,16 @@
 namespace {
 
 // The program draws all the time: a picture unchanged this long is the one it draws. A window
-// that stays black is given harness::blankWindowPatience instead, time for a first frame.
+// that stays black is looked at as long as harness::XConnection::blankLongEnough says instead,
+// time for a first frame however loaded the machine.
 constexpr std::chrono::milliseconds settleTime{300};
 // How long a step may take before the command gives up on a program that shows nothing.
 constexpr std::chrono::milliseconds patience{10000};
-// How long the program may take to end on q. It ends in a tenth of a second, a few on a loaded
-// machine; one that takes longer is stuck (in a frame that never finishes, most likely), and is
-// looked at and ended from outside.
-constexpr std::chrono::milliseconds quitPatience{4000};
+// How much processor time the program may use after q without ending. It ends in a tenth of a
+// second of it; one that has used this much and goes on is stuck (in a frame that never
+// finishes, most likely), and is looked at and ended from outside. A loaded machine gives it
+// less a second, and the wait is longer there.
+constexpr std::chrono::milliseconds quitWork{2000};
 // How long apitrace may take to write its trace out once the stuck program is interrupted.
 constexpr std::chrono::milliseconds flushPatience{2000};
 // How many distinct GL errors are spelled out; the rest are counted.
@@ -191,21 +193,24 @@ std::vector<GlError> replayErrors(const std::string& replay)
 }
 
 // The window's picture once it has settled: the first frame that is the gallery, or the one the
-// program has kept drawing for settleTime (harness::blankWindowPatience for a black one).
-// nullopt if the program has ended first, or the window could not be read.
+// program has kept drawing for settleTime (as long as blankLongEnough says, for a black one), with
+// how long a black one stayed black in `blank`. nullopt if the program has ended first, or the
+// window could not be read.
 std::optional<harness::Frame> settledPicture(harness::XConnection& x, Window window,
-                                             const expected::Picture& picture)
+                                             const expected::Picture& picture, std::string& blank)
 {
-    using Clock = std::chrono::steady_clock;
     std::optional<harness::Frame> last;
-    Clock::time_point since{};
+    harness::BlankSince since;
     const auto settled = [&](const harness::Frame& frame) {
         if (last && frame == *last) {
-            const auto needed = frame.whiteCount() == 0 ? harness::blankWindowPatience : settleTime;
-            return Clock::now() - since >= needed;
+            if (frame.whiteCount() > 0) {
+                return std::chrono::steady_clock::now() - since.when >= settleTime;
+            }
+            blank = x.describeBlank(since);
+            return x.blankLongEnough(since);
         }
         last = frame;
-        since = Clock::now();
+        since = x.blankFromNow();
         return frame.whiteCount() > 0 && harness::matchesAll(frame, picture.everyPixel(frame));
     };
     return x.waitForFrame(window, settled, patience);
@@ -214,6 +219,7 @@ std::optional<harness::Frame> settledPicture(harness::XConnection& x, Window win
 // What became of the program: what its window showed, and how it ended.
 struct Run {
     std::optional<harness::Frame> picture; // what the window showed, once it had settled
+    std::string blank; // how long it stayed black, if it did: "the window stayed black for ..."
     std::optional<harness::ExitResult> exit;
     std::string died; // how it ended by itself, before q; empty if it did not
     std::optional<harness::Whereabouts> stuck; // where it was when q did not end it
@@ -248,7 +254,7 @@ Run runTraced(const std::string& program, const std::string& tracePath)
     Run run;
     const auto window = x.waitForWindow();
     if (window) {
-        run.picture = settledPicture(x, *window, expected::Picture());
+        run.picture = settledPicture(x, *window, expected::Picture(), run.blank);
     }
     if (x.watchedProgramEnded()) {
         run.exit = demo.waitForExit(std::chrono::milliseconds{0});
@@ -259,7 +265,7 @@ Run runTraced(const std::string& program, const std::string& tracePath)
     x.watch(nullptr); // from here on it is meant to end
     if (window) {
         x.pressKey(*window, XK_q);
-        run.exit = demo.waitForExit(quitPatience);
+        run.exit = demo.waitForExitWithin(quitWork, patience);
     }
     if (!run.exit) {
         harness::Whereabouts where = harness::whereIs(demo.programPid());
@@ -269,6 +275,13 @@ Run runTraced(const std::string& program, const std::string& tracePath)
             run.stuck = std::move(where);
             endFromOutside(demo, run);
         }
+    }
+    // A program that was still on its way to its first frame when q came may die after it: a
+    // death it is all the same, and the window's black picture says nothing then.
+    if (!run.stuck && run.exit &&
+        demo.standardError().find("apitrace: warning: caught signal") != std::string::npos) {
+        run.died = harness::describeEnd(*run.exit, demo.standardError());
+        run.picture.reset();
     }
     return run;
 }
@@ -302,8 +315,8 @@ std::string displayModeLine(const std::string& windowSource)
 // Reports the picture against the allowed outcome nearest to it and writes the difference
 // picture; true when it is the gallery's. A window that stayed black is said in one line,
 // with what stopped its frames.
-bool reportPicture(const harness::Frame& seen, const std::vector<std::string>& whatStopped,
-                   const std::string& picturePath)
+bool reportPicture(const harness::Frame& seen, const std::string& blank,
+                   const std::vector<std::string>& whatStopped, const std::string& picturePath)
 {
     const expected::Picture picture;
     const harness::PictureDifference difference =
@@ -313,9 +326,7 @@ bool reportPicture(const harness::Frame& seen, const std::vector<std::string>& w
     if (difference.empty()) {
         std::cout << "picture: the gallery's (every pixel as GL's rules allow)\n";
     } else if (seen.whiteCount() == 0) {
-        std::cout << "picture: the window stayed black for "
-                  << harness::blankWindowPatience.count() / 1000.0
-                  << " s: no frame reached it, or every frame drew nothing";
+        std::cout << "picture: " << blank << ": no frame reached it, or every frame drew nothing";
         if (whatStopped.empty()) {
             std::cout << "; the trace shows nothing that stops a frame\n";
         } else {
@@ -437,11 +448,11 @@ bool reportEnd(const Run& run, const trace::Frames& frames, bool traceRead)
     }
     if (run.stuck) {
         const bool finished = !traceRead || anyFrameFinished(frames);
-        std::cout << (finished ? "the program did not end on q within "
-                               : "the first frame never finished: q did not end the program "
-                                 "within ")
-                  << quitPatience.count() / 1000 << " s"
-                  << (finished ? "" : ", and its trace holds no finished frame") << ". It was\n"
+        std::cout << (finished ? "the program did not end on q, and worked on for "
+                               : "the first frame never finished: the program did not end on q, "
+                                 "and worked on for ")
+                  << quitWork.count() / 1000 << " s of processor time"
+                  << (finished ? "" : "; its trace holds no finished frame") << ". It was\n"
                   << harness::describe(*run.stuck, "  ") << "\nand has been ended from outside.\n";
         return false;
     }
@@ -502,7 +513,7 @@ int compare(const std::string& program, const std::string& picturePath)
 
     bool same = reportEnd(run, frames, traceRead);
     if (run.picture) {
-        same = reportPicture(*run.picture, whatStopped, picturePath) && same;
+        same = reportPicture(*run.picture, run.blank, whatStopped, picturePath) && same;
     } else {
         std::cout << "picture: none, since the window showed none; no difference picture is "
                      "written ("

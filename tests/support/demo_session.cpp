@@ -14,11 +14,11 @@ void DemoSession::findWindow()
 void DemoSession::waitUntilDrawn()
 {
     ASSERT_NO_FATAL_FAILURE(findWindow());
+    const harness::BlankSince blank = x.blankFromNow();
     ASSERT_TRUE(x.waitForDrawnFrame(window))
-        << (x.watchedProgramEnded() ? "the program ended before it drew anything: "
-                                    : "the window stayed black for " +
-                                          std::to_string(harness::blankWindowPatience.count()) +
-                                          " ms: no frame reached it, or every frame drew nothing. ")
+        << (x.watchedProgramEnded()
+                ? "the program ended before it drew anything: "
+                : x.describeBlank(blank) + ": no frame reached it, or every frame drew nothing. ")
         << x.watchedProgramState();
 }
 

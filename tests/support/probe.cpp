@@ -12,36 +12,36 @@ namespace {
 // How long the window must show one and the same wrong picture before a check gives up on it.
 // The program redraws all the time, so a picture that has stayed the same this long is the one
 // it draws, and waiting longer would only show it again. A window that shows nothing at all is
-// given harness::blankWindowPatience instead: time for a program that has just shown its window
-// to draw its first frame.
+// looked at as long as harness::XConnection::blankLongEnough says instead: time for a program
+// that has just shown its window to draw its first frame, however loaded the machine.
 constexpr std::chrono::milliseconds settlingTime{1500};
 
 // Why a wait for a picture ended without it.
 enum class Stopped { timedOut, settled, programEnded };
 
 // Polls the window until a frame satisfies the condition (true), or until the window has shown
-// the same frame for settlingTime (blankWindowPatience if it is black), the program has ended or
-// the timeout has passed (false, and `stopped` says which). The last frame seen is kept in
-// lastSeen.
+// the same frame for settlingTime (as long as blankLongEnough says, if it is black), the program
+// has ended or the timeout has passed (false, and `stopped` says which). The last frame seen is
+// kept in lastSeen, and since when it has been seen in `since`.
 bool waitUntilMatchedOrSettled(XConnection& x, Window window,
                                const std::function<bool(const Frame&)>& wanted,
-                               std::chrono::milliseconds timeout, Frame& lastSeen, Stopped& stopped)
+                               std::chrono::milliseconds timeout, Frame& lastSeen, Stopped& stopped,
+                               BlankSince& since)
 {
-    using Clock = std::chrono::steady_clock;
-    Frame unchanged; // the frame seen at every poll since unchangedSince, already found wrong
-    Clock::time_point unchangedSince{};
+    Frame unchanged; // the frame seen at every poll since `since`, already found wrong
     bool settled = false;
     const auto matchedOrSettled = [&](const Frame& frame) {
         if (!unchanged.pixels.empty() && frame == unchanged) {
-            const auto needed = frame.whiteCount() > 0 ? settlingTime : blankWindowPatience;
-            settled = Clock::now() - unchangedSince >= needed;
+            settled = frame.whiteCount() > 0
+                          ? std::chrono::steady_clock::now() - since.when >= settlingTime
+                          : x.blankLongEnough(since);
             return settled;
         }
         if (wanted(frame)) {
             return true;
         }
         unchanged = frame;
-        unchangedSince = Clock::now();
+        since = x.blankFromNow();
         return false;
     };
     const bool matched = x.waitForFrame(window, matchedOrSettled, timeout, &lastSeen) && !settled;
@@ -56,7 +56,7 @@ bool waitUntilMatchedOrSettled(XConnection& x, Window window,
 // Otherwise the timeout ended it.
 ::testing::AssertionResult whyItStopped(XConnection& x, const Frame& lastSeen,
                                         const std::function<::testing::AssertionResult()>& report,
-                                        Stopped stopped)
+                                        Stopped stopped, const BlankSince& since)
 {
     if (stopped == Stopped::programEnded) {
         return ::testing::AssertionFailure()
@@ -69,8 +69,7 @@ bool waitUntilMatchedOrSettled(XConnection& x, Window window,
     }
     if (lastSeen.whiteCount() == 0) {
         return ::testing::AssertionFailure()
-               << "the window stayed black for " << blankWindowPatience.count()
-               << " ms: no frame reached it, or every frame drew nothing. "
+               << x.describeBlank(since) << ": no frame reached it, or every frame drew nothing. "
                << x.watchedProgramState() << "\n"
                << checked.message();
     }
@@ -129,16 +128,18 @@ waitForProbes(XConnection& x, Window window,
 {
     Frame lastSeen;
     Stopped stopped = Stopped::timedOut;
+    BlankSince since;
     if (waitUntilMatchedOrSettled(
             x, window, [&](const Frame& frame) { return matchesAll(frame, probesFor(frame)); },
-            timeout, lastSeen, stopped)) {
+            timeout, lastSeen, stopped, since)) {
         return ::testing::AssertionSuccess();
     }
     if (lastSeen.pixels.empty() && stopped != Stopped::programEnded) {
         return ::testing::AssertionFailure() << "the window could not be read (" << label << ")";
     }
     return whyItStopped(
-        x, lastSeen, [&] { return checkProbes(lastSeen, probesFor(lastSeen), label); }, stopped);
+        x, lastSeen, [&] { return checkProbes(lastSeen, probesFor(lastSeen), label); }, stopped,
+        since);
 }
 
 ::testing::AssertionResult checkSameFrame(const Frame& seen, const Frame& expected,
@@ -175,16 +176,17 @@ waitForProbes(XConnection& x, Window window,
 {
     Frame lastSeen;
     Stopped stopped = Stopped::timedOut;
+    BlankSince since;
     if (waitUntilMatchedOrSettled(
             x, window, [&](const Frame& frame) { return frame == expected; }, timeout, lastSeen,
-            stopped)) {
+            stopped, since)) {
         return ::testing::AssertionSuccess();
     }
     if (lastSeen.pixels.empty() && stopped != Stopped::programEnded) {
         return ::testing::AssertionFailure() << "the window could not be read (" << label << ")";
     }
     return whyItStopped(
-        x, lastSeen, [&] { return checkSameFrame(lastSeen, expected, label); }, stopped);
+        x, lastSeen, [&] { return checkSameFrame(lastSeen, expected, label); }, stopped, since);
 }
 
 } // namespace harness

@@ -5,6 +5,7 @@
 
 #include "traced_run.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -18,14 +19,18 @@ namespace trace {
 
 namespace {
 
-// How long the program may take to end on q: it ends in a tenth of a second, its trace written
-// out. One that has not ended by then is stuck, in a frame that never finishes most likely.
-constexpr std::chrono::milliseconds quitPatience{5000};
+// How much processor time the program may use after q without ending: it ends in a tenth of a
+// second of it, its trace written out. One that has used this much and goes on is stuck, in a
+// frame that never finishes most likely. A loaded machine gives it less processor time a
+// second, and the wait is longer there, up to the harness's timeout.
+constexpr std::chrono::milliseconds quitWork{2000};
 // How long apitrace may take to write its trace out once a stuck program is interrupted.
 constexpr std::chrono::milliseconds flushPatience{2000};
-// How many calls of a stuck program's trace are read: its first frames and many more, but not
-// the millions that an endless loop of glVertex calls leaves.
-constexpr long stuckProgramCalls = 20000;
+// How many calls are read of the trace of a program that is stuck or shows nothing: its first
+// frames and many more, but not the millions that an endless loop of glVertex calls leaves, or
+// frames refused as fast as the processor can refuse them. A run that shows its frames is read
+// whole: its frames follow the window's.
+constexpr long unshownCalls = 20000;
 
 // Prints the trace one call a line, numbered, each call followed by its backtrace (the first
 // `calls` calls only, where that is not -1).
@@ -95,15 +100,15 @@ TracedRun traceRun(const KeyScript& script)
             return run;
         }
         // A program that shows nothing is still traced: its calls say more than its pixels.
+        const harness::BlankSince blank = x.blankFromNow();
         if (!x.waitForDrawnFrame(*window)) {
             if (x.watchedProgramEnded()) {
                 run.failure =
                     "the traced program ended before it drew anything: " + x.watchedProgramState();
                 return run;
             }
-            run.showedNothing = "the window stayed black for " +
-                                std::to_string(harness::blankWindowPatience.count()) +
-                                " ms: no frame reached it, or every frame drew nothing";
+            run.showedNothing =
+                x.describeBlank(blank) + ": no frame reached it, or every frame drew nothing";
         } else {
             run.failure = script(x, *window);
         }
@@ -116,7 +121,7 @@ TracedRun traceRun(const KeyScript& script)
         // End the program itself with q: a signal to the apitrace wrapper could lose the trace
         // and would leave the program running, since apitrace runs it as a child process.
         x.pressKey(*window, XK_q);
-        auto ended = demo.waitForExit(quitPatience);
+        auto ended = demo.waitForExitWithin(quitWork, harness::defaultTimeout);
         if (!ended) {
             // Stuck: where it is, then an interrupt, on which apitrace writes its trace out. One
             // that ended while its stack was being read was only slow to end.
@@ -141,14 +146,24 @@ TracedRun traceRun(const KeyScript& script)
     if (!run.failure.empty()) {
         return run;
     }
-    run.listing = dumpTrace(file.path(), stuck.empty() ? -1 : stuckProgramCalls, run.failure);
+    const bool shown = stuck.empty() && run.showedNothing.empty();
+    run.listing = dumpTrace(file.path(), shown ? -1 : unshownCalls, run.failure);
     run.calls = parseTracedListing(run.listing, harness::sourceDirectory());
+    if (!shown) {
+        // The dump stops at a number of calls, most likely inside a frame: that frame is left
+        // out, unless no frame got to its end at all.
+        const auto lastFlush = std::find_if(run.calls.rbegin(), run.calls.rend(),
+                                            [](const Call& call) { return call.name == "glFlush"; });
+        if (lastFlush != run.calls.rend()) {
+            run.calls.erase(lastFlush.base(), run.calls.end());
+        }
+    }
     if (!stuck.empty()) {
         run.failure = (anyFrameFinished(run.calls)
-                           ? "the traced program did not end on q within "
-                           : "the first frame never finished: q did not end the traced program "
-                             "within ") +
-                      std::to_string(quitPatience.count()) + " ms. It was\n" + stuck +
+                           ? "the traced program did not end on q, and worked on for "
+                           : "the first frame never finished: the traced program did not end on "
+                             "q, and worked on for ") +
+                      std::to_string(quitWork.count()) + " ms of processor time. It was\n" + stuck +
                       "\nand has been ended from outside.";
         const Frames frames = splitFrames(run.calls);
         if (!frames.frames.empty()) {
