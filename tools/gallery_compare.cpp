@@ -194,8 +194,9 @@ std::vector<GlError> replayErrors(const std::string& replay)
 
 // The window's picture once it has settled: the first frame that is the gallery, or the one the
 // program has kept drawing for settleTime (as long as blankLongEnough says, for a black one), with
-// how long a black one stayed black in `blank`. nullopt if the program has ended first, or the
-// window could not be read.
+// how long a black one stayed black in `blank`; a window still black when the command's patience
+// runs out counts as settled too. nullopt if the program has ended first, or the window could
+// not be read.
 std::optional<harness::Frame> settledPicture(harness::XConnection& x, Window window,
                                              const expected::Picture& picture, std::string& blank)
 {
@@ -213,7 +214,16 @@ std::optional<harness::Frame> settledPicture(harness::XConnection& x, Window win
         since = x.blankFromNow();
         return frame.whiteCount() > 0 && harness::matchesAll(frame, picture.everyPixel(frame));
     };
-    return x.waitForFrame(window, settled, patience);
+    harness::Frame lastSeen;
+    std::optional<harness::Frame> seen = x.waitForFrame(window, settled, patience, &lastSeen);
+    // A window still black when patience runs out (a loaded machine gives the program little
+    // processor time) is the picture all the same.
+    if (!seen && !x.watchedProgramEnded() && !lastSeen.pixels.empty() &&
+        lastSeen.whiteCount() == 0) {
+        blank = x.describeBlank(since);
+        seen = lastSeen;
+    }
+    return seen;
 }
 
 // What became of the program: what its window showed, and how it ended.

@@ -64,14 +64,18 @@ bool waitUntilMatchedOrSettled(XConnection& x, Window window,
                << x.watchedProgramState();
     }
     const ::testing::AssertionResult checked = report();
-    if (stopped != Stopped::settled || checked) {
+    if (checked) {
         return checked;
     }
+    // Black to the end, whether given up on or timed out.
     if (lastSeen.whiteCount() == 0) {
         return ::testing::AssertionFailure()
                << x.describeBlank(since) << ": no frame reached it, or every frame drew nothing. "
                << x.watchedProgramState() << "\n"
                << checked.message();
+    }
+    if (stopped != Stopped::settled) {
+        return checked;
     }
     return ::testing::AssertionFailure() << "the window showed the same picture for "
                                          << settlingTime.count() << " ms: " << checked.message();
