@@ -233,6 +233,7 @@ struct Run {
     std::optional<harness::ExitResult> exit;
     std::string died; // how it ended by itself, before q; empty if it did not
     std::optional<harness::Whereabouts> stuck; // where it was when q did not end it
+    bool windowShown = false; // whether it showed its window, for q to be pressed in
 };
 
 // Ends a program that q did not end: interrupted first, so that apitrace writes out its trace,
@@ -263,6 +264,7 @@ Run runTraced(const std::string& program, const std::string& tracePath)
     x.watch(&demo);
     Run run;
     const auto window = x.waitForWindow();
+    run.windowShown = window.has_value();
     if (window) {
         run.picture = settledPicture(x, *window, expected::Picture(), run.blank);
     }
@@ -286,9 +288,11 @@ Run runTraced(const std::string& program, const std::string& tracePath)
             endFromOutside(demo, run);
         }
     }
-    // A program that was still on its way to its first frame when q came may die after it: a
-    // death it is all the same, and the window's black picture says nothing then.
-    if (!run.stuck && run.exit &&
+    // A program that was still on its way to its first frame when q came, its window black, may
+    // die after it: a death it is all the same, and the black picture says nothing then. (A
+    // death in the clean-up after a picture, as softpipe's in Mesa 25, is only noted.)
+    const bool black = !run.picture || run.picture->whiteCount() == 0;
+    if (!run.stuck && run.exit && black &&
         demo.standardError().find("apitrace: warning: caught signal") != std::string::npos) {
         run.died = harness::describeEnd(*run.exit, demo.standardError());
         run.picture.reset();
@@ -454,6 +458,12 @@ bool reportEnd(const Run& run, const trace::Frames& frames, bool traceRead)
 {
     if (!run.died.empty()) {
         std::cout << run.died << "\n";
+        return false;
+    }
+    if (run.stuck && !run.windowShown) {
+        std::cout << "the program showed no window titled \"" << harness::demoTitle << "\" in "
+                  << patience.count() / 1000 << " s. It was\n"
+                  << harness::describe(*run.stuck, "  ") << "\nand has been ended from outside.\n";
         return false;
     }
     if (run.stuck) {

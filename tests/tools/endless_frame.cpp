@@ -1,16 +1,19 @@
-// A program that script/compare must answer when its first frame never finishes: a loop whose
-// condition never turns false keeps sending vertices, so the frame never reaches its glFlush,
-// the window stays black and q is never read.
+// A program that script/compare must answer when its first frame never finishes: a loop that
+// never moves on keeps sending vertices, so the frame never reaches its glFlush, the window
+// stays black and q is never read.
 #include "fixture_window.h"
 
 namespace {
+
+// How far the loop below moves on at each vertex: 1 was meant, and with 0 it never ends.
+int step = 0;
 
 void display()
 {
     glClear(GL_COLOR_BUFFER_BIT);
     glBegin(GL_POINTS);
-    for (GLfloat x = 0.0f; x < 0.5f; x += 0.0f) { // the endless loop: x never grows
-        glVertex2f(x, 0.0f);                      // and its vertex
+    for (int i = 0; i < 10; i += step) {                  // the endless loop
+        glVertex2f(0.1f * static_cast<GLfloat>(i), 0.0f); // and its vertex
     }
     glEnd();
     glFlush();

@@ -152,8 +152,9 @@ TracedRun traceRun(const KeyScript& script)
     if (!shown) {
         // The dump stops at a number of calls, most likely inside a frame: that frame is left
         // out, unless no frame got to its end at all.
-        const auto lastFlush = std::find_if(run.calls.rbegin(), run.calls.rend(),
-                                            [](const Call& call) { return call.name == "glFlush"; });
+        const auto lastFlush =
+            std::find_if(run.calls.rbegin(), run.calls.rend(),
+                         [](const Call& call) { return call.name == "glFlush"; });
         if (lastFlush != run.calls.rend()) {
             run.calls.erase(lastFlush.base(), run.calls.end());
         }
