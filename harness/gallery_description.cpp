@@ -9,16 +9,19 @@ namespace expected {
 
 namespace {
 
-// The two axes, each one segment through the origin.
+constexpr Components xyz = Components::xyz;
+
+// The two axes, each one segment through the origin, sent with z = 0.
 std::vector<Element> buildAxes()
 {
     return {
-        {"horizontal axis", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}},
-        {"vertical axis", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}},
+        {"horizontal axis", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}, xyz},
+        {"vertical axis", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}, xyz},
     };
 }
 
-// The gallery's elements and their line state, in the order the program draws them.
+// The gallery's elements and their line state, in the order the program draws them. The lines
+// send two components a vertex, everything from the points on three (z = 0).
 std::vector<Element> buildGallery()
 {
     constexpr std::uint16_t dotted = 0x0101;      // 1 pixel on, 7 off
@@ -27,7 +30,7 @@ std::vector<Element> buildGallery()
     constexpr int wide = 5;
     // The stippled lines run from right to left across the upper-left quadrant.
     const auto stippled = [](const char* name, float y, int width, std::uint16_t pattern) {
-        return Element{name, Mode::lines, {{-0.1f, y}, {-1.0f, y}}, width, pattern};
+        return Element{name, Mode::lines, {{-0.1f, y}, {-1.0f, y}}, Components::xy, width, pattern};
     };
     return {
         stippled("dotted line, width 1", 1.0f, 1, dotted),
@@ -63,15 +66,21 @@ std::vector<Element> buildGallery()
           {0.1f, 0.7f},
           {0.1f, 0.8f},
           {0.1f, 0.9f},
-          {0.1f, 1.0f}}},
-        {"triangle", Mode::triangles, {{0.2f, 1.0f}, {0.5f, 1.0f}, {0.35f, 0.6f}}},
+          {0.1f, 1.0f}},
+         xyz},
+        {"triangle", Mode::triangles, {{0.2f, 1.0f}, {0.5f, 1.0f}, {0.35f, 0.6f}}, xyz},
         {"triangle strip",
          Mode::triangleStrip,
-         {{0.2f, 0.5f}, {0.2f, 0.1f}, {0.4f, 0.3f}, {0.5f, 0.4f}, {0.4f, 0.1f}}},
+         {{0.2f, 0.5f}, {0.2f, 0.1f}, {0.4f, 0.3f}, {0.5f, 0.4f}, {0.4f, 0.1f}},
+         xyz},
         {"triangle fan",
          Mode::triangleFan,
-         {{0.5f, 0.5f}, {0.5f, 0.7f}, {0.6f, 0.6f}, {0.7f, 0.5f}, {0.6f, 0.4f}}},
-        {"quad", Mode::quads, {{-1.0f, -0.2f}, {-0.6f, -0.2f}, {-0.5f, -0.5f}, {-0.8f, -0.75f}}},
+         {{0.5f, 0.5f}, {0.5f, 0.7f}, {0.6f, 0.6f}, {0.7f, 0.5f}, {0.6f, 0.4f}},
+         xyz},
+        {"quad",
+         Mode::quads,
+         {{-1.0f, -0.2f}, {-0.6f, -0.2f}, {-0.5f, -0.5f}, {-0.8f, -0.75f}},
+         xyz},
         {"quad strip",
          Mode::quadStrip,
          {{-0.1f, -0.1f},
@@ -79,10 +88,12 @@ std::vector<Element> buildGallery()
           {-0.124f, -0.4f},
           {-0.27f, -0.3f},
           {-0.35f, -0.6f},
-          {-0.4f, -0.5f}}},
+          {-0.4f, -0.5f}},
+         xyz},
         {"pentagon",
          Mode::polygon,
-         {{0.1f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}, {0.6f, -0.8f}, {0.3f, -0.6f}}},
+         {{0.1f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}, {0.6f, -0.8f}, {0.3f, -0.6f}},
+         xyz},
     };
 }
 

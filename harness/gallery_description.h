@@ -1,9 +1,9 @@
 // The gallery as the tests know it: every element the program must draw, by the name the tests
-// report it by, with its mode, its vertices in the order they are sent and its line state, typed
-// in from the numbers the program must draw (never read from the program). The expected picture,
-// the labelled picture's tool and the tests all read it, and a test holds the GL call fixture
-// (tests/trace/expected_frame.calls) to the same elements; docs/changing-the-gallery.md says what
-// adding or changing an element takes.
+// report it by, with its mode, its vertices in the order they are sent, how they are sent and its
+// line state, typed in from the numbers the program must draw (never read from the program). The
+// expected picture, the expected GL calls (harness/described_frame.h), the labelled picture's
+// tool and the tests all read it; docs/changing-the-gallery.md says what adding or changing an
+// element takes.
 #pragma once
 
 #include <cstddef>
@@ -39,13 +39,18 @@ std::string glName(Mode mode);
 // A stipple pattern that keeps every pixel: a solid line.
 constexpr std::uint16_t solid = 0xFFFF;
 
+// How the program sends each vertex: glVertex2f(x, y), or glVertex3f(x, y, 0). Both draw the
+// same in 2D; the calls tell them apart.
+enum class Components { xy, xyz };
+
 // One element of the picture: one glBegin ... glEnd of the gallery (the frame set-up's axes share
-// one between them), with a name to report it by, its mode, its vertices in submission order,
-// and the line state it is drawn with.
+// one between them), with a name to report it by, its mode, its vertices in submission order and
+// how they are sent, and the line state it is drawn with.
 struct Element {
     std::string name;
     Mode mode;
     std::vector<Vertex> vertices;
+    Components components = Components::xy;
     int lineWidth = 1;             // pixels
     std::uint16_t stipple = solid; // one bit per pixel, least significant bit first
 };
