@@ -1,5 +1,5 @@
 // The gallery's elements typed in from the numbers the program must draw, how each mode makes
-// shapes of its vertices, and where the labelled picture names each element.
+// shapes of its vertices, and what the labelled picture adds to its rule.
 #include "gallery_description.h"
 
 #include <cctype>
@@ -97,78 +97,22 @@ std::vector<Element> buildGallery()
     };
 }
 
-// Every anchor lies on its element, every text and number where the picture is black
-// (tests/tools/gallery_labels_test.cpp checks both against a screenshot).
-std::vector<ElementLabel> buildLabels()
+// What the labelled picture adds to an element's mode: the notes that tell the three separate
+// segments apart, and the side that keeps each stippled line's name in the left margin, level
+// with its line.
+std::vector<LabelHint> buildLabelHints()
 {
-    using S = Side;
-    return {
-        // Below the right-hand end of the horizontal axis, and right of the vertical axis's
-        // lower end.
-        {"horizontal axis", "(horizontal axis)", {0.95, 0.0}, {1.0, -0.045}, Align::right, {}},
-        {"vertical axis", "(vertical axis)", {0.0, -0.95}, {0.03, -1.0}, Align::left, {}},
-        // The six stippled lines, each named in the left margin on its own row; the anchor is
-        // the right-hand end, where every pattern starts with a lit pixel.
-        {"dotted line, width 1", "", {-0.1, 1.0}, {-1.06, 1.0}, Align::right, {}},
-        {"dashed line, width 1", "", {-0.1, 0.9}, {-1.06, 0.9}, Align::right, {}},
-        {"dash-dot-dash line, width 1", "", {-0.1, 0.8}, {-1.06, 0.8}, Align::right, {}},
-        {"dotted line, width 5", "", {-0.1, 0.7}, {-1.06, 0.7}, Align::right, {}},
-        {"dashed line, width 5", "", {-0.1, 0.6}, {-1.06, 0.6}, Align::right, {}},
-        {"dash-dot-dash line, width 5", "", {-0.1, 0.5}, {-1.06, 0.5}, Align::right, {}},
-        // The E's upright, named level with its middle bar.
-        {"letter E", "(the E)", {-1.0, 0.25}, {-1.06, 0.25}, Align::right, {}},
-        // The strip named under its last segment, the loop inside its own outline; only the
-        // loop joins its vertex 4 back to vertex 1.
-        {"line strip",
-         "",
-         {-0.5, 0.11},
-         {-0.42, 0.022},
-         Align::right,
-         {S::aboveLeft, S::right, S::left, S::right}},
-        {"line loop",
-         "",
-         {-0.1, 0.35},
-         {-0.106, 0.376},
-         Align::right,
-         {S::left, S::right, S::right, S::belowLeft}},
-        // Points and triangles: each name beside its element, in the black around it. The
-        // triangle strip makes triangles 1-2-3, 2-3-4 and 3-4-5; the fan's vertex 1 is its hub.
-        {"ten points", "", {0.1, 1.0}, {0.1, 1.055}, Align::centre, {}},
-        {"triangle", "", {0.45, 0.9}, {0.5, 0.9}, Align::left, {}},
-        {"triangle strip",
-         "",
-         {0.42, 0.2},
-         {0.47, 0.2},
-         Align::left,
-         {S::above, S::left, S::above, S::aboveLeft, S::right}},
-        {"triangle fan",
-         "",
-         {0.62, 0.55},
-         {0.68, 0.63},
-         Align::left,
-         {S::left, S::above, S::aboveRight, S::right, S::below}},
-        // Quadrilaterals and the pentagon: each name below its element. The quadrilateral and
-        // the pentagon go round their outlines; the quad strip zigzags from pair to pair, so
-        // its second quad is 3-4-6-5.
-        {"quad",
-         "",
-         {-0.8, -0.5},
-         {-1.0, -0.86},
-         Align::left,
-         {S::aboveLeft, S::aboveRight, S::belowRight, S::below}},
-        {"quad strip",
-         "",
-         {-0.2, -0.2},
-         {-0.3, -0.72},
-         Align::centre,
-         {S::aboveRight, S::aboveLeft, S::right, S::left, S::below, S::aboveLeft}},
-        {"pentagon",
-         "",
-         {0.5, -0.5},
-         {0.1, -0.76},
-         Align::left,
-         {S::aboveLeft, S::aboveRight, S::right, S::below, S::belowLeft}},
+    std::vector<LabelHint> hints = {
+        {"horizontal axis", "(horizontal axis)", Side::below},
+        {"vertical axis", "(vertical axis)", Side::right},
+        {"letter E", "(the E)", Side::left},
     };
+    for (const char* line :
+         {"dotted line, width 1", "dashed line, width 1", "dash-dot-dash line, width 1",
+          "dotted line, width 5", "dashed line, width 5", "dash-dot-dash line, width 5"}) {
+        hints.push_back({line, "", Side::left});
+    }
+    return hints;
 }
 
 } // namespace
@@ -301,9 +245,9 @@ std::vector<std::vector<std::size_t>> pieces(const Element& element)
     return result;
 }
 
-const std::vector<ElementLabel>& labels()
+const std::vector<LabelHint>& labelHints()
 {
-    static const std::vector<ElementLabel> all = buildLabels();
+    static const std::vector<LabelHint> all = buildLabelHints();
     return all;
 }
 

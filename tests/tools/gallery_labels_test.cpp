@@ -1,7 +1,8 @@
 // The labelled gallery picture: tools/label-gallery runs on a fresh screenshot of the real
-// program, and every element of the gallery's description has its label, which points at its
-// white pixels, stays inside the picture and covers none of the drawing. The committed pictures
-// are what the program and the script make now: docs/screenshot.png and docs/gallery.png.
+// program, and every element of the gallery's description has its label, placed by the rule of
+// tools/gallery_labels.cpp, which points at its white pixels, stays inside the picture and
+// covers none of the drawing. The committed pictures are what the program and the script make
+// now: docs/screenshot.png and docs/gallery.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +54,17 @@ bool orderShows(expected::Mode mode)
     return mode != Mode::lines && mode != Mode::points && mode != Mode::triangles;
 }
 
+// Where the labels come from: a rule, placing them where the gallery's description puts each
+// element; an element needs nothing of its own for it.
+constexpr const char* labelRule = "the rule of tools/gallery_labels.cpp, which labels every "
+                                  "element of the gallery's description";
+// What a label away from the program's white pixels means: the rule places it by the
+// description, so the program draws the element elsewhere.
+constexpr const char* drawnElsewhere =
+    "the program does not draw it where the gallery's description puts it: the trace tests "
+    "(IdleTrace.FirstFrameIsExactlyTheExpectedCallSequence) name the vertex on which the two "
+    "disagree";
+
 // What a mode label must begin with: the mode's GL name, and for a stippled line its pattern in
 // hex and its width.
 std::string modeText(const expected::Element& element)
@@ -66,8 +78,6 @@ std::string modeText(const expected::Element& element)
     return text;
 }
 
-// Where a label of the element is placed, and where its vertex numbers go.
-constexpr const char* labelsSource = "labels() in harness/gallery_description.cpp";
 // What remakes the committed pictures, in order: the screenshot, the labelled gallery, the icon.
 constexpr const char* remakePictures = "make pictures";
 
@@ -220,7 +230,12 @@ protected:
         const std::string labelGallery = tools + "label-gallery";
         captureStatus = run(commandLine({tools + "with-xvfb", tools + "capture-screenshot",
                                          harness::demoBinary(), screenshot}));
-        scriptStatus = run(commandLine({labelGallery, labelsToolPath, screenshot, picture}));
+        scriptStatus = run(commandLine({labelGallery, labelsToolPath, screenshot, picture}) +
+                           " 2> " + quoted(dir + "/label-gallery.err"));
+        std::ifstream errors(dir + "/label-gallery.err");
+        std::ostringstream errorText;
+        errorText << errors.rdbuf();
+        scriptErrors = errorText.str();
         docsScriptStatus =
             run(commandLine({labelGallery, labelsToolPath,
                              std::string(sourceDir) + "/docs/screenshot.png", fromDocs}));
@@ -252,7 +267,7 @@ protected:
     {
         ASSERT_EQ(captureStatus, 0) << "no screenshot of the program";
         ASSERT_TRUE(shot) << "the screenshot is not a readable PNG";
-        ASSERT_EQ(scriptStatus, 0) << "tools/label-gallery failed";
+        ASSERT_EQ(scriptStatus, 0) << "tools/label-gallery failed: " << scriptErrors;
         ASSERT_TRUE(labelled) << "tools/label-gallery made no readable PNG";
         ASSERT_GT(canvas.scale, 0) << "gallery_labels --canvas gave no layout";
         ASSERT_FALSE(labels.empty()) << "gallery_labels --list gave no labels";
@@ -319,6 +334,7 @@ protected:
 
     static inline int captureStatus = -1;
     static inline int scriptStatus = -1;
+    static inline std::string scriptErrors;
     static inline int docsScriptStatus = -1;
     static inline Canvas canvas;
     static inline std::vector<Label> labels;
@@ -372,9 +388,7 @@ TEST_F(GalleryPicture, NamesEveryElementOnceByItsMode)
         }
         EXPECT_EQ(named.size(), 1U)
             << "the " << element.name << " (" << expected::glName(element.mode) << ") has "
-            << named.size() << " labels naming its mode, expected one: "
-            << (named.empty() ? "add one to " : "keep one in ") << labelsSource << ", then run "
-            << remakePictures;
+            << named.size() << " labels naming its mode, expected the one of " << labelRule;
         const std::string wanted = modeText(element);
         for (const Label* label : named) {
             EXPECT_EQ(label->text.substr(0, wanted.size()), wanted)
@@ -404,12 +418,13 @@ TEST_F(GalleryPicture, PointsEveryModeLabelAtAWhitePixelOfItsElement)
         const WindowPoint centre = {label.column + 0.5, scene_mapping::imageRow(label.row) + 0.5};
         EXPECT_LE(distanceToElement(centre, *element), 1.5)
             << "\"" << label.text << "\" points at pixel (" << label.column << ", " << label.row
-            << ") in image coordinates, away from the " << label.element << "; its anchor in "
-            << labelsSource << " is off the element";
+            << ") in image coordinates, away from the " << label.element << ": " << labelRule
+            << ", points it elsewhere";
         EXPECT_TRUE(whiteNear(label.column, label.row, 1))
             << "\"" << label.text << "\" points at pixel (" << label.column << ", " << label.row
-            << ") in image coordinates, with no white pixel within 1 of it; the screenshot shows "
-            << seenThere(label.column, label.row) << " there\n"
+            << ") in image coordinates, a pixel of the " << label.element
+            << " in the gallery's description, and the screenshot shows "
+            << seenThere(label.column, label.row) << " there: " << drawnElsewhere << "\n"
             << neighbourhood(label.column, label.row);
     }
 }
@@ -431,8 +446,7 @@ TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
         }
         ASSERT_EQ(numbers.size(), element.vertices.size())
             << "vertex numbers of the " << element.name << " (" << expected::glName(element.mode)
-            << ", whose picture shows the order): give " << labelsSource
-            << " one side for each vertex, then run " << remakePictures;
+            << ", whose picture shows the order): " << labelRule << ", numbers each vertex";
         for (const Label* number : numbers) {
             const int k = number->vertexNumber;
             ASSERT_GE(k, 1);
@@ -449,7 +463,7 @@ TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
                 << which << ", in pixel (" << column << ", " << row
                 << ") in image coordinates, has no white pixel within 2 of it; the screenshot "
                    "shows "
-                << seenThere(column, row) << " there\n"
+                << seenThere(column, row) << " there: " << drawnElsewhere << "\n"
                 << neighbourhood(column, row);
             // ...and stands right beside it in the picture.
             const double x = canvas.left + canvas.scale * (column + 0.5);
@@ -496,8 +510,12 @@ TEST_F(GalleryPicture, KeepsEveryLabelOffTheDrawing)
                 }
             }
         }
-        EXPECT_EQ(touched, 0) << "\"" << label.text << "\" (" << label.element
-                              << ") covers pixels of the drawing: move it in " << labelsSource;
+        EXPECT_EQ(touched, 0) << "\"" << label.text << "\" (" << label.element << ") covers "
+                              << touched << " white pixels of the screenshot, where " << labelRule
+                              << ", keeps it off the drawing that the description "
+                              << "makes: the program draws where the description does not; "
+                                 "the trace tests (IdleTrace.FirstFrameIsExactlyTheExpected"
+                                 "CallSequence) say where";
     }
 }
 
@@ -531,47 +549,59 @@ TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
 
 // The committed pictures are what the program and the tools make now: the screenshot pixel for
 // pixel what the program draws (under the default driver, the one the screenshot was taken
-// with), the labelled gallery what tools/label-gallery makes of it. The icon is checked the same
-// way by the icon test (tests/packaging/check_icon.sh).
-TEST_F(GalleryPicture, ScreenshotInTheDocsIsWhatTheProgramDrawsNow)
+// with), the labelled gallery what tools/label-gallery makes of it. One check, with one message:
+// make pictures remakes both, and the icon, which the icon test (tests/packaging/check_icon.sh)
+// holds to the screenshot the same way.
+TEST_F(GalleryPicture, CommittedPicturesAreWhatTheProgramAndTheScriptMakeNow)
 {
-    if (const char* driver = std::getenv("GALLIUM_DRIVER");
-        driver != nullptr && *driver != '\0' && std::string(driver) != "llvmpipe") {
-        GTEST_SKIP() << "docs/screenshot.png is llvmpipe's picture; this run draws with " << driver;
-    }
-    ASSERT_TRUE(committedScreenshot) << "docs/screenshot.png is missing: run " << remakePictures;
-    const std::string fix = "docs/screenshot.png is not what the program draws now: run " +
-                            std::string(remakePictures) +
-                            ", which remakes it, docs/gallery.png and packaging/tavrilon.png";
-    ASSERT_EQ(committedScreenshot->width, shot->width) << fix;
-    ASSERT_EQ(committedScreenshot->height, shot->height) << fix;
-    int differing = 0;
-    std::optional<std::pair<int, int>> first;
-    for (int row = 0; row < shot->height; ++row) {
-        for (int column = 0; column < shot->width; ++column) {
-            if (pixelAt(*committedScreenshot, column, row) != pixelAt(*shot, column, row)) {
-                ++differing;
-                if (!first) {
-                    first = std::make_pair(column, row);
+    std::vector<std::string> stale;
+    const char* driver = std::getenv("GALLIUM_DRIVER");
+    const bool defaultDriver =
+        driver == nullptr || *driver == '\0' || std::string(driver) == "llvmpipe";
+    if (!committedScreenshot) {
+        stale.emplace_back("docs/screenshot.png is missing");
+    } else if (defaultDriver) {
+        // docs/screenshot.png is llvmpipe's picture: another driver's run checks the rest.
+        int differing = 0;
+        std::optional<std::pair<int, int>> first;
+        const bool sameSize = committedScreenshot->width == shot->width &&
+                              committedScreenshot->height == shot->height;
+        for (int row = 0; sameSize && row < shot->height; ++row) {
+            for (int column = 0; column < shot->width; ++column) {
+                if (pixelAt(*committedScreenshot, column, row) != pixelAt(*shot, column, row)) {
+                    ++differing;
+                    if (!first) {
+                        first = std::make_pair(column, row);
+                    }
                 }
             }
         }
+        if (!sameSize) {
+            stale.emplace_back("docs/screenshot.png is not the window's size");
+        } else if (differing > 0) {
+            stale.push_back("docs/screenshot.png differs from what the program draws now in " +
+                            std::to_string(differing) + " pixels, the first at (" +
+                            std::to_string(first->first) + ", " + std::to_string(first->second) +
+                            ") in image coordinates, where the program draws " +
+                            seenThere(first->first, first->second));
+        }
     }
-    EXPECT_EQ(differing, 0) << differing << " pixels differ, the first at (" << first->first << ", "
-                            << first->second << ") in image coordinates, where the "
-                            << "program draws " << seenThere(first->first, first->second) << ":\n  "
-                            << fix;
-}
-
-TEST_F(GalleryPicture, InTheDocsIsWhatTheScriptMakesFromTheCommittedScreenshot)
-{
-    ASSERT_EQ(docsScriptStatus, 0) << "tools/label-gallery failed on docs/screenshot.png";
-    ASSERT_TRUE(labelledFromDocs);
-    ASSERT_TRUE(committed) << "docs/gallery.png is missing: run " << remakePictures;
-    EXPECT_TRUE(*committed == *labelledFromDocs)
-        << "docs/gallery.png is not what tools/label-gallery makes of docs/screenshot.png (out of "
-           "date, or edited by hand): run "
-        << remakePictures;
+    if (docsScriptStatus != 0 || !labelledFromDocs) {
+        stale.emplace_back("tools/label-gallery failed on docs/screenshot.png");
+    } else if (!committed) {
+        stale.emplace_back("docs/gallery.png is missing");
+    } else if (!(*committed == *labelledFromDocs)) {
+        stale.emplace_back("docs/gallery.png is not what tools/label-gallery makes of "
+                           "docs/screenshot.png with the labels of the description now");
+    }
+    std::string list;
+    for (const std::string& each : stale) {
+        list += "\n  " + each;
+    }
+    EXPECT_TRUE(stale.empty()) << "the committed pictures are out of date:" << list << "\nrun "
+                               << remakePictures
+                               << ", which remakes docs/screenshot.png, docs/gallery.png and "
+                                  "packaging/tavrilon.png in order, and commit them";
 }
 
 } // namespace
