@@ -321,9 +321,9 @@ std::vector<Call> flatten(const BatchedFrame& frame)
     return calls;
 }
 
-std::vector<Departure> departures(const std::vector<Call>& frame)
+std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedFrame& described)
 {
-    const BatchedFrame& expected = describedFrame();
+    const BatchedFrame& expected = described;
     const BatchedFrame seen = cutIntoBatches(frame);
     std::vector<Departure> found;
     Placeholders values;

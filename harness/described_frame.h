@@ -67,12 +67,14 @@ struct Departure {
     bool inSetUp = false;       // about the frame's set-up or its end, not an element
 };
 
-// Every departure of the frame from the described one, in drawing order: nothing when the frame
+// Every departure of the frame from the described one (describedFrame(), unless another is
+// given), in drawing order: nothing when the frame
 // is exactly the described sequence. Batches are matched first (a batch of the frame that is
 // nowhere in the description is added, one of the description nowhere in the frame missing,
 // one found at another place moved); only batches left unmatched at the same place are compared
 // call by call.
-std::vector<Departure> departures(const std::vector<Call>& frame);
+std::vector<Departure> departures(const std::vector<Call>& frame,
+                                  const BatchedFrame& described = describedFrame());
 
 // One departure in one line: "the line strip's vertex 2: the program sends glVertex2f(-0.78,
 // 0.325), the gallery's description makes it glVertex2f(-0.76, 0.325)".

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "calls_cause.h"
 #include "demo_process.h"
 #include "frame.h"
 #include "gallery_description.h"
@@ -58,12 +60,12 @@ bool orderShows(expected::Mode mode)
 // element; an element needs nothing of its own for it.
 constexpr const char* labelRule = "the rule of tools/gallery_labels.cpp, which labels every "
                                   "element of the gallery's description";
-// What a label away from the program's white pixels means: the rule places it by the
-// description, so the program draws the element elsewhere.
+// What a label away from the program's white pixels means when the program's calls are the
+// description's (when they are not, the check says that instead: Misses below): the rule misjudges
+// where the element's pixels lie.
 constexpr const char* drawnElsewhere =
-    "the program does not draw it where the gallery's description puts it: the trace tests "
-    "(IdleTrace.FirstFrameIsExactlyTheExpectedCallSequence) name the vertex on which the two "
-    "disagree";
+    "the program draws what the gallery's description says, so the rule misjudges where its "
+    "pixels lie: see piecesOf() and sitesOf() in tools/gallery_labels.cpp";
 
 // What a mode label must begin with: the mode's GL name, and for a stippled line its pattern in
 // hex and its width.
@@ -139,6 +141,34 @@ double distanceToElement(WindowPoint p, const expected::Element& element)
     }
     return nearest;
 }
+
+// The misses of one check of the labels against the screenshot. Each is a failure of its own,
+// unless the program's GL calls depart from the gallery's description: the rule places the labels
+// by the description, so they then miss the program's pixels wherever the two disagree, and one
+// line says so instead (tests/support/calls_cause.h).
+class Misses {
+public:
+    Misses() = default;
+    Misses(const Misses&) = delete;
+    Misses& operator=(const Misses&) = delete;
+    ~Misses()
+    {
+        if (misses_.empty()) {
+            return;
+        }
+        if (const auto cause = harness::callsCause()) {
+            ADD_FAILURE() << misses_.size() << " labels miss the screenshot's drawing: " << *cause;
+            return;
+        }
+        for (const std::ostringstream& miss : misses_) {
+            ADD_FAILURE() << miss.str();
+        }
+    }
+    std::ostream& add() { return misses_.emplace_back(); }
+
+private:
+    std::deque<std::ostringstream> misses_;
+};
 
 // A label as gallery_labels --list reports it.
 struct Label {
@@ -407,6 +437,7 @@ TEST_F(GalleryPicture, NamesEveryElementOnceByItsMode)
 
 TEST_F(GalleryPicture, PointsEveryModeLabelAtAWhitePixelOfItsElement)
 {
+    Misses misses;
     for (const Label& label : labels) {
         if (label.vertexNumber != 0) {
             continue;
@@ -420,17 +451,20 @@ TEST_F(GalleryPicture, PointsEveryModeLabelAtAWhitePixelOfItsElement)
             << "\"" << label.text << "\" points at pixel (" << label.column << ", " << label.row
             << ") in image coordinates, away from the " << label.element << ": " << labelRule
             << ", points it elsewhere";
-        EXPECT_TRUE(whiteNear(label.column, label.row, 1))
-            << "\"" << label.text << "\" points at pixel (" << label.column << ", " << label.row
-            << ") in image coordinates, a pixel of the " << label.element
-            << " in the gallery's description, and the screenshot shows "
-            << seenThere(label.column, label.row) << " there: " << drawnElsewhere << "\n"
-            << neighbourhood(label.column, label.row);
+        if (!whiteNear(label.column, label.row, 1)) {
+            misses.add() << "\"" << label.text << "\" points at pixel (" << label.column << ", "
+                         << label.row << ") in image coordinates, a pixel of the " << label.element
+                         << " in the gallery's description, and the screenshot shows "
+                         << seenThere(label.column, label.row) << " there: " << drawnElsewhere
+                         << "\n"
+                         << neighbourhood(label.column, label.row);
+        }
     }
 }
 
 TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
 {
+    Misses misses;
     for (const expected::Element& element : expected::scene()) {
         std::vector<const Label*> numbers;
         for (const Label& label : labels) {
@@ -459,12 +493,13 @@ TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
             const std::string which = "the " + element.name + "'s vertex " + std::to_string(k);
             EXPECT_EQ(number->column, column) << which;
             EXPECT_EQ(number->row, row) << which;
-            EXPECT_TRUE(whiteNear(column, row, 2))
-                << which << ", in pixel (" << column << ", " << row
-                << ") in image coordinates, has no white pixel within 2 of it; the screenshot "
-                   "shows "
-                << seenThere(column, row) << " there: " << drawnElsewhere << "\n"
-                << neighbourhood(column, row);
+            if (!whiteNear(column, row, 2)) {
+                misses.add() << which << ", in pixel (" << column << ", " << row
+                             << ") in image coordinates, has no white pixel within 2 of it; the "
+                                "screenshot shows "
+                             << seenThere(column, row) << " there: " << drawnElsewhere << "\n"
+                             << neighbourhood(column, row);
+            }
             // ...and stands right beside it in the picture.
             const double x = canvas.left + canvas.scale * (column + 0.5);
             const double y = canvas.top + canvas.scale * (row + 0.5);
@@ -498,6 +533,7 @@ TEST_F(GalleryPicture, KeepsEveryLabelInsideThePictureAndApartFromTheOthers)
 TEST_F(GalleryPicture, KeepsEveryLabelOffTheDrawing)
 {
     // No label's box reaches a white pixel of the enlarged screenshot.
+    Misses misses;
     for (const Label& label : labels) {
         int touched = 0;
         for (int y = label.top; y < label.bottom; ++y) {
@@ -510,12 +546,12 @@ TEST_F(GalleryPicture, KeepsEveryLabelOffTheDrawing)
                 }
             }
         }
-        EXPECT_EQ(touched, 0) << "\"" << label.text << "\" (" << label.element << ") covers "
-                              << touched << " white pixels of the screenshot, where " << labelRule
-                              << ", keeps it off the drawing that the description "
-                              << "makes: the program draws where the description does not; "
-                                 "the trace tests (IdleTrace.FirstFrameIsExactlyTheExpected"
-                                 "CallSequence) say where";
+        if (touched > 0) {
+            misses.add() << "\"" << label.text << "\" (" << label.element << ") covers " << touched
+                         << " white pixels of the screenshot, where " << labelRule
+                         << ", keeps it off the drawing that the description makes: "
+                         << drawnElsewhere;
+        }
     }
 }
 
@@ -593,6 +629,13 @@ TEST_F(GalleryPicture, CommittedPicturesAreWhatTheProgramAndTheScriptMakeNow)
     } else if (!(*committed == *labelledFromDocs)) {
         stale.emplace_back("docs/gallery.png is not what tools/label-gallery makes of "
                            "docs/screenshot.png with the labels of the description now");
+    }
+    if (stale.empty()) {
+        return;
+    }
+    // Remade pictures would then show the program as it disagrees with the description.
+    if (const auto cause = harness::callsCause()) {
+        FAIL() << "the committed pictures are not what the program draws, and " << *cause;
     }
     std::string list;
     for (const std::string& each : stale) {

@@ -87,10 +87,10 @@ Call call(const std::string& text)
     return trace::parseCall(text).value_or(Call{});
 }
 
-// The described frame as a trace of the program at rest shows it: the view offset at 0.
-std::vector<Call> tracedAtRest()
+// The frame as a trace of the program at rest shows it: the view offset at 0.
+std::vector<Call> tracedAtRest(const std::vector<Call>& described)
 {
-    std::vector<Call> frame = trace::expectedFrame();
+    std::vector<Call> frame = described;
     for (Call& each : frame) {
         if (each.name == "glTranslatef") {
             each = call("glTranslatef(0, 0, 0)");
@@ -108,10 +108,47 @@ TEST(DescribedFrame, IsTheSetUpTheAxesAndEveryElementOfTheGalleryInOrder)
         EXPECT_EQ(frame.batches[i + 1].inside.size(), expected::gallery()[i].vertices.size());
     }
     EXPECT_EQ(trace::expectedFrame().size(), trace::flatten(frame).size());
-    EXPECT_TRUE(trace::departures(tracedAtRest()).empty());
+    EXPECT_TRUE(trace::departures(tracedAtRest(trace::expectedFrame())).empty());
 }
 
-// The described frame with one slip made in it, and the one departure that it must give.
+// A gallery of these tests' own, shaped like the program's, so that the cases below hold
+// whatever the program's gallery holds.
+const trace::BatchedFrame& sampleFrame()
+{
+    constexpr Components xyz = Components::xyz;
+    static const trace::BatchedFrame frame = trace::frameOf(
+        {
+            {"horizontal axis", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}, xyz},
+            {"vertical axis", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}, xyz},
+        },
+        {
+            {"dashed line, width 1",
+             Mode::lines,
+             {{-0.1f, 0.9f}, {-1.0f, 0.9f}},
+             Components::xy,
+             1,
+             0x00FF},
+            {"dotted line, width 5",
+             Mode::lines,
+             {{-0.1f, 0.7f}, {-1.0f, 0.7f}},
+             Components::xy,
+             5,
+             0x0101},
+            {"letter E", Mode::lines, {{-1.0f, 0.4f}, {-1.0f, 0.1f}}},
+            {"line strip",
+             Mode::lineStrip,
+             {{-0.6f, 0.3f}, {-0.3f, 0.2f}, {-0.65f, 0.2f}, {-0.4f, 0.05f}}},
+            {"line loop",
+             Mode::lineLoop,
+             {{-0.65f, 0.45f}, {-0.1f, 0.4f}, {-0.1f, 0.1f}, {-0.4f, 0.4f}}},
+            {"ten points", Mode::points, {{0.1f, 0.1f}, {0.1f, 0.2f}}, xyz},
+            {"triangle", Mode::triangles, {{0.2f, 1.0f}, {0.5f, 1.0f}, {0.35f, 0.6f}}, xyz},
+            {"triangle fan", Mode::triangleFan, {{0.5f, 0.5f}, {0.5f, 0.7f}, {0.6f, 0.6f}}, xyz},
+        });
+    return frame;
+}
+
+// That frame with one slip made in it, and the one departure that it must give.
 struct SlipCase {
     const char* name;
     std::function<void(std::vector<Call>&)> slip;
@@ -211,9 +248,9 @@ class Slip : public ::testing::TestWithParam<SlipCase> {};
 
 TEST_P(Slip, GivesOneDepartureNamedByTheElementAndWhatDiffers)
 {
-    std::vector<Call> frame = tracedAtRest();
+    std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
     GetParam().slip(frame);
-    const std::vector<trace::Departure> found = trace::departures(frame);
+    const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
     std::string all;
     for (const trace::Departure& departure : found) {
         all += "\n  " + trace::describe(departure);
@@ -231,12 +268,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Slip, ::testing::ValuesIn(slipCases),
 
 TEST(Departures, AcceptAnyViewOffsetAndSayWhichFilesMustAgree)
 {
-    std::vector<Call> frame = tracedAtRest();
+    std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
     *find(frame, "glTranslatef(0, 0, 0)") = call("glTranslatef(0.3, -0.2, 0)");
-    EXPECT_TRUE(trace::departures(frame).empty());
+    EXPECT_TRUE(trace::departures(frame, sampleFrame()).empty());
 
     *find(frame, "glVertex2f(-0.3, 0.2)") = call("glVertex2f(-0.3, 0.225)");
-    const std::string remedy = trace::remedy(trace::departures(frame));
+    const std::string remedy = trace::remedy(trace::departures(frame, sampleFrame()));
     EXPECT_NE(remedy.find("scene/gallery.cpp"), std::string::npos) << remedy;
     EXPECT_NE(remedy.find("harness/gallery_description.cpp"), std::string::npos) << remedy;
 }
