@@ -183,7 +183,13 @@ void compareBatches(const Batch& expected, const Batch& seen, std::vector<Depart
         departure.subject = "the state calls before " + name;
         departure.sent = listed(seen.state);
         departure.described = listed(expected.state);
-        departure.seen = seen.state.empty() ? &seen.begin : &seen.state.front();
+        // It points at the first call that differs, or at the glBegin when that is missing.
+        std::size_t first = 0;
+        while (first < expected.state.size() && first < seen.state.size() &&
+               sameCall(expected.state[first], seen.state[first], none)) {
+            ++first;
+        }
+        departure.seen = first < seen.state.size() ? &seen.state[first] : &seen.begin;
         found.push_back(departure);
     }
     if (!sameCall(expected.begin, seen.begin, none)) {
@@ -441,22 +447,23 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
     return found;
 }
 
-std::string describe(const Departure& departure)
+std::string describe(const Departure& departure, const std::string& sentFrom)
 {
+    const std::string from = sentFrom.empty() ? "" : " " + sentFrom;
     switch (departure.kind) {
     case Departure::Kind::added:
-        return "added: " + departure.sent + ", " + departure.where +
+        return "added: " + departure.sent + from + ", " + departure.where +
                ", is drawn by the program and is not in the gallery's description";
     case Departure::Kind::missing:
         return "missing: " + departure.subject + ", " + departure.described + " " +
                departure.describedWhere +
                " in the gallery's description, is not drawn by the program";
     case Departure::Kind::moved:
-        return "moved: " + departure.subject + " is drawn " + departure.where +
-               " by the program, " + departure.describedWhere + " in the gallery's description";
+        return "moved: " + departure.subject + " is drawn " + departure.where + " by the program" +
+               from + ", " + departure.describedWhere + " in the gallery's description";
     case Departure::Kind::changed: break;
     }
-    return departure.subject + ": the program sends " + departure.sent +
+    return departure.subject + ": the program sends " + departure.sent + from +
            (departure.inSetUp ? ", the tests expect " : ", the gallery's description makes it ") +
            departure.described;
 }

@@ -77,8 +77,9 @@ std::vector<Departure> departures(const std::vector<Call>& frame,
                                   const BatchedFrame& described = describedFrame());
 
 // One departure in one line: "the line strip's vertex 2: the program sends glVertex2f(-0.78,
-// 0.325), the gallery's description makes it glVertex2f(-0.76, 0.325)".
-std::string describe(const Departure& departure);
+// 0.325), the gallery's description makes it glVertex2f(-0.76, 0.325)". sentFrom, when given,
+// follows what the program sends: where it sends it ("from scene/gallery.cpp line 78").
+std::string describe(const Departure& departure, const std::string& sentFrom = "");
 
 // What to do about departures from the description: the program and the description must say
 // the same, so one of them changes; which files they are.

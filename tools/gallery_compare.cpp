@@ -285,9 +285,12 @@ bool reportCalls(const ReadTrace& read, const trace::Frames& frames)
     }
     std::cout << "GL calls: the first frame departs from the gallery's description:\n";
     for (const trace::Departure& departure : departures) {
-        std::cout << "  " << trace::describe(departure)
-                  << (departure.seen != nullptr ? fromSource(originOf(read, *departure.seen)) : "")
-                  << "\n";
+        std::string from =
+            departure.seen != nullptr ? fromSource(originOf(read, *departure.seen)) : "";
+        if (!from.empty()) {
+            from.erase(0, 1); // the space that fromSource starts with
+        }
+        std::cout << "  " << trace::describe(departure, from) << "\n";
     }
     return false;
 }

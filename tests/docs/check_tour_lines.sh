@@ -2,8 +2,8 @@
 # Checks that the line numbers which docs/tour.md quotes from script/compare's output are the
 # ones script/compare prints after the tour's changes: each quoted call is looked up in the file
 # it is quoted from (the first line that has it), less the lines that the tour's change deletes
-# above it. A number in the tour goes stale whenever the gallery's source or the call fixture
-# moves; this says which one and what it is now.
+# above it. A number in the tour goes stale whenever the gallery's source moves; this says which
+# one and what it is now. The tour quotes no other line number.
 #   check_tour_lines.sh ROOT
 set -euo pipefail
 root=$(realpath "${1:?usage: check_tour_lines.sh ROOT}")
@@ -12,9 +12,9 @@ tour="$root/docs/tour.md"
 # One row per quote: the text before the number | the file the number is a line of | the text
 # that finds the call there | the lines that the tour's change deletes above it.
 quotes=(
-  # stippleFactor = 2: the first stipple call differs from the fixture's; no line moves.
-  "(expected_frame.calls line |tests/trace/expected_frame.calls|glLineStipple(1, 0x0101)|0"
+  # stippleFactor = 2: the stipple calls differ from the description's; no line moves.
   "glLineStipple(2, 0x0101) from scene/gallery.cpp line |scene/gallery.cpp|glLineStipple(|0"
+  "glLineStipple(2, 0x00FF) from scene/gallery.cpp line |scene/gallery.cpp|glLineStipple(|0"
   # drawLineStrip()'s glEnd(); deleted: the line loop's glBegin is one line up.
   "glBegin(GL_LINE_LOOP) from scene/gallery.cpp line |scene/gallery.cpp|glBegin(GL_LINE_LOOP)|1"
 )
