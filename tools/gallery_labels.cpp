@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -496,133 +497,62 @@ const expected::LabelHint* hintFor(const std::string& element)
     return nullptr;
 }
 
-// The rule. The vertex numbers first, since each must stand within a few pixels of its vertex:
-// on the side of the vertex away from the rest of its element first, at the smallest gap that is
-// free. Then each element's mode: at the free place nearest to the element, on the hint's side if
-// one is given and free, else on the first free side of right, left, below, above and the
-// diagonals. Every label keeps off the drawing and the other labels, inside the picture, nearer
-// to what it names than to anything else.
-std::vector<Label> allLabels()
+// The numbers of an element's vertices, each on the side of its vertex away from the rest of the
+// element first, at the smallest gap that is free, within numberReach of it and nearer to it than
+// to the element's other vertices. Throws Unplaceable, with what is in the way, for a number that
+// finds no room.
+std::vector<Label> placeNumbers(std::size_t e, const Drawing& drawing,
+                                const std::vector<Label>& placed)
 {
-    const Drawing drawing = theDrawing();
-    const std::vector<expected::Element>& scene = expected::scene();
-    std::vector<Label> labels;
-    for (const expected::LabelHint& hint : expected::labelHints()) {
-        expected::element(hint.element); // throws for a hint about no element
+    const expected::Element& element = expected::scene()[e];
+    std::vector<Label> numbers;
+    if (!orderShows(element.mode)) {
+        return numbers;
     }
-
-    for (std::size_t e = 0; e < scene.size(); ++e) {
-        const expected::Element& element = scene[e];
-        if (!orderShows(element.mode)) {
-            continue;
-        }
-        const auto count = static_cast<double>(element.vertices.size());
-        PicturePoint centre = {0.0, 0.0};
-        for (const expected::Vertex& vertex : element.vertices) {
-            const PicturePoint p = exactlyInPicture(vertex);
-            centre = {centre.x + p.x / count, centre.y + p.y / count};
-        }
-        for (std::size_t v = 0; v < element.vertices.size(); ++v) {
-            const PicturePoint at = exactlyInPicture(element.vertices[v]);
-            const std::string text = std::to_string(v + 1);
-            const double width = textWidth(text, numberStyle);
-            const double height = textHeight(numberStyle);
-            // The sides in order of how straight they point away from the element's centre.
-            std::vector<Side> sides(std::begin(everySide), std::end(everySide));
-            const auto awayness = [&](Side side) {
-                const Box box = boxBeside(at, side, 10.0, width, height);
-                const PicturePoint middle = {(box.left + box.right) / 2,
-                                             (box.top + box.bottom) / 2};
-                return distance(middle, centre);
-            };
-            std::stable_sort(sides.begin(), sides.end(),
-                             [&](Side a, Side b) { return awayness(a) > awayness(b); });
-            std::optional<Label> found;
-            std::vector<std::string> blocking;
-            for (const double gap : numberGaps) {
-                for (const Side side : sides) {
-                    const Box box = boxBeside(at, side, gap, width, height);
-                    const PicturePoint middle = {(box.left + box.right) / 2,
-                                                 (box.top + box.bottom) / 2};
-                    if (distance(middle, at) > numberReach) {
-                        continue;
-                    }
-                    // A number reads as its own vertex's: no other vertex of the element nearer.
-                    bool nearestVertex = true;
-                    for (const expected::Vertex& other : element.vertices) {
-                        nearestVertex =
-                            nearestVertex &&
-                            distance(middle, exactlyInPicture(other)) >= distance(middle, at) - 0.5;
-                    }
-                    const std::vector<std::string> inWay = inTheWay(box, e, drawing, labels);
-                    if (inWay.empty() && nearestVertex) {
-                        found = labelAt(element.name, static_cast<int>(v + 1), text, numberStyle,
-                                        {box.left, box.top});
-                        break;
-                    }
-                    if (blocking.empty()) {
-                        blocking = inWay;
-                    }
-                }
-                if (found) {
-                    break;
-                }
-            }
-            if (!found) {
-                throw Unplaceable("the " + element.name + "'s vertex " + text +
-                                  " has no free place for its number within " +
-                                  std::to_string(static_cast<int>(numberReach)) +
-                                  " pixels of it: in the way are " + listed(blocking));
-            }
-            found->anchor = screenshotPixel({element.vertices[v].x, element.vertices[v].y});
-            labels.push_back(*found);
-        }
+    const auto count = static_cast<double>(element.vertices.size());
+    PicturePoint centre = {0.0, 0.0};
+    for (const expected::Vertex& vertex : element.vertices) {
+        const PicturePoint p = exactlyInPicture(vertex);
+        centre = {centre.x + p.x / count, centre.y + p.y / count};
     }
-
-    for (std::size_t e = 0; e < scene.size(); ++e) {
-        const expected::Element& element = scene[e];
-        const expected::LabelHint* hint = hintFor(element.name);
-        const std::string text = modeText(element, hint != nullptr ? hint->note : "");
-        const std::vector<std::pair<PicturePoint, PicturePoint>> sites = sitesOf(drawing.pieces[e]);
-        if (hint != nullptr && hint->textAt) {
-            Label label =
-                labelOn(element.name, text, modeStyle, inPicture(*hint->textAt), hint->align);
-            // It points at the spot of the element nearest to it.
-            const PicturePoint middle = {(label.box.left + label.box.right) / 2,
-                                         (label.box.top + label.box.bottom) / 2};
-            const auto nearest =
-                std::min_element(sites.begin(), sites.end(), [&](const auto& a, const auto& b) {
-                    return distance(a.first, middle) < distance(b.first, middle);
-                });
-            label.anchor = screenshotPixel(inScene(nearest->second));
-            labels.push_back(label);
-            continue;
-        }
-        const double width = textWidth(text, modeStyle);
-        const double height = textHeight(modeStyle);
+    std::vector<Label> others = placed;
+    for (std::size_t v = 0; v < element.vertices.size(); ++v) {
+        const PicturePoint at = exactlyInPicture(element.vertices[v]);
+        const std::string text = std::to_string(v + 1);
+        const double width = textWidth(text, numberStyle);
+        const double height = textHeight(numberStyle);
+        // The sides in order of how straight they point away from the element's centre.
         std::vector<Side> sides(std::begin(everySide), std::end(everySide));
-        if (hint != nullptr && hint->side) {
-            sides.erase(std::find(sides.begin(), sides.end(), *hint->side));
-            sides.insert(sides.begin(), *hint->side);
-        }
+        const auto awayness = [&](Side side) {
+            const Box box = boxBeside(at, side, 10.0, width, height);
+            return distance({(box.left + box.right) / 2, (box.top + box.bottom) / 2}, centre);
+        };
+        std::stable_sort(sides.begin(), sides.end(),
+                         [&](Side a, Side b) { return awayness(a) > awayness(b); });
         std::optional<Label> found;
         std::vector<std::string> blocking;
-        for (const Side side : sides) {
-            for (const double gap : modeGaps) {
-                for (const auto& [site, spot] : sites) {
-                    const Box box = boxBeside(site, side, gap, width, height);
-                    const std::vector<std::string> inWay = inTheWay(box, e, drawing, labels);
-                    if (inWay.empty()) {
-                        found = labelAt(element.name, 0, text, modeStyle, {box.left, box.top});
-                        found->anchor = screenshotPixel(inScene(spot));
-                        break;
-                    }
-                    if (blocking.empty()) {
-                        blocking = inWay;
-                    }
+        for (const double gap : numberGaps) {
+            for (const Side side : sides) {
+                const Box box = boxBeside(at, side, gap, width, height);
+                const PicturePoint middle = {(box.left + box.right) / 2,
+                                             (box.top + box.bottom) / 2};
+                if (distance(middle, at) > numberReach) {
+                    continue;
                 }
-                if (found) {
+                // A number reads as its own vertex's: no other vertex of the element nearer.
+                bool nearestVertex = true;
+                for (const expected::Vertex& other : element.vertices) {
+                    nearestVertex = nearestVertex && distance(middle, exactlyInPicture(other)) >=
+                                                         distance(middle, at) - 0.5;
+                }
+                const std::vector<std::string> inWay = inTheWay(box, e, drawing, others);
+                if (inWay.empty() && nearestVertex) {
+                    found = labelAt(element.name, static_cast<int>(v + 1), text, numberStyle,
+                                    {box.left, box.top});
                     break;
+                }
+                if (blocking.empty()) {
+                    blocking = inWay;
                 }
             }
             if (found) {
@@ -630,10 +560,104 @@ std::vector<Label> allLabels()
             }
         }
         if (!found) {
-            throw Unplaceable("the " + element.name + "'s label \"" + text +
+            throw Unplaceable("the " + element.name + "'s vertex " + text +
+                              " has no free place for its number within " +
+                              std::to_string(static_cast<int>(numberReach)) +
+                              " pixels of it: in the way are " + listed(blocking));
+        }
+        found->anchor = screenshotPixel({element.vertices[v].x, element.vertices[v].y});
+        others.push_back(*found);
+        numbers.push_back(*found);
+    }
+    return numbers;
+}
+
+// An element's mode, at the free place nearest to the element: on the hint's side if one is
+// given and free, else on the first free side of right, left, below, above and the diagonals;
+// or where the hint places it by hand. nullopt, with what is in the way of the first place
+// tried, when no place is free.
+std::optional<Label> placeMode(std::size_t e, const Drawing& drawing,
+                               const std::vector<Label>& placed, std::vector<std::string>& blocking)
+{
+    const expected::Element& element = expected::scene()[e];
+    const expected::LabelHint* hint = hintFor(element.name);
+    const std::string text = modeText(element, hint != nullptr ? hint->note : "");
+    const std::vector<std::pair<PicturePoint, PicturePoint>> sites = sitesOf(drawing.pieces[e]);
+    if (hint != nullptr && hint->textAt) {
+        Label label = labelOn(element.name, text, modeStyle, inPicture(*hint->textAt), hint->align);
+        // It points at the spot of the element nearest to it.
+        const PicturePoint middle = {(label.box.left + label.box.right) / 2,
+                                     (label.box.top + label.box.bottom) / 2};
+        const auto nearest =
+            std::min_element(sites.begin(), sites.end(), [&](const auto& a, const auto& b) {
+                return distance(a.first, middle) < distance(b.first, middle);
+            });
+        label.anchor = screenshotPixel(inScene(nearest->second));
+        return label;
+    }
+    const double width = textWidth(text, modeStyle);
+    const double height = textHeight(modeStyle);
+    std::vector<Side> sides(std::begin(everySide), std::end(everySide));
+    if (hint != nullptr && hint->side) {
+        sides.erase(std::find(sides.begin(), sides.end(), *hint->side));
+        sides.insert(sides.begin(), *hint->side);
+    }
+    for (const Side side : sides) {
+        for (const double gap : modeGaps) {
+            for (const auto& [site, spot] : sites) {
+                const Box box = boxBeside(site, side, gap, width, height);
+                const std::vector<std::string> inWay = inTheWay(box, e, drawing, placed);
+                if (inWay.empty()) {
+                    Label label = labelAt(element.name, 0, text, modeStyle, {box.left, box.top});
+                    label.anchor = screenshotPixel(inScene(spot));
+                    return label;
+                }
+                if (blocking.empty()) {
+                    blocking = inWay;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The rule: every vertex number first, since each must stand within a few pixels of its vertex;
+// then each element's mode. Where an element's mode finds no room, its own numbers give way: the
+// mode is placed before them, and they are placed again around it. Every label keeps off the
+// drawing and the other labels, inside the picture, nearer to what it names than to anything
+// else.
+std::vector<Label> allLabels()
+{
+    const Drawing drawing = theDrawing();
+    const std::size_t elements = expected::scene().size();
+    for (const expected::LabelHint& hint : expected::labelHints()) {
+        expected::element(hint.element); // throws for a hint about no element
+    }
+    std::vector<Label> labels;
+    for (std::size_t e = 0; e < elements; ++e) {
+        const std::vector<Label> numbers = placeNumbers(e, drawing, labels);
+        labels.insert(labels.end(), numbers.begin(), numbers.end());
+    }
+    for (std::size_t e = 0; e < elements; ++e) {
+        std::vector<std::string> blocking;
+        if (const std::optional<Label> mode = placeMode(e, drawing, labels, blocking)) {
+            labels.push_back(*mode);
+            continue;
+        }
+        const std::string& name = expected::scene()[e].name;
+        std::vector<Label> others;
+        std::copy_if(labels.begin(), labels.end(), std::back_inserter(others),
+                     [&](const Label& label) { return label.element != name; });
+        std::vector<std::string> stillBlocking;
+        const std::optional<Label> mode = placeMode(e, drawing, others, stillBlocking);
+        if (!mode) {
+            throw Unplaceable("the " + name + "'s label \"" + modeText(expected::scene()[e], "") +
                               "\" has no free place near it: in the way are " + listed(blocking));
         }
-        labels.push_back(*found);
+        others.push_back(*mode);
+        const std::vector<Label> numbers = placeNumbers(e, drawing, others);
+        others.insert(others.end(), numbers.begin(), numbers.end());
+        labels = others;
     }
     return labels;
 }
