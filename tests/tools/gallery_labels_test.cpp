@@ -1,8 +1,8 @@
 // The labelled gallery picture: tools/label-gallery runs on a fresh screenshot of the real
 // program, and every element of the gallery's description has its label, placed by the rule of
 // tools/gallery_labels.cpp, which points at its white pixels, stays inside the picture and
-// covers none of the drawing. The committed pictures are what the program and the script make
-// now: docs/screenshot.png and docs/gallery.png.
+// covers none of the drawing. That the committed pictures are what the program and the script
+// make now is made_by_make_pictures's check (tools/remake-pictures --check).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,9 +79,6 @@ std::string modeText(const expected::Element& element)
     }
     return text;
 }
-
-// What remakes the committed pictures, in order: the screenshot, the labelled gallery, the icon.
-constexpr const char* remakePictures = "make pictures";
 
 using Segment = std::pair<WindowPoint, WindowPoint>;
 using Triangle = std::vector<WindowPoint>;
@@ -240,9 +237,8 @@ std::string commandLine(std::initializer_list<std::string> words)
 }
 
 // Everything the tests look at, made once: a screenshot of the real program under a private X
-// server, the picture that tools/label-gallery makes from it, the labels' list and layout, and
-// the picture the script makes from the committed screenshot. Kept in the build tree, so that a
-// person can look at them after a run.
+// server, the picture that tools/label-gallery makes from it, and the labels' list and layout.
+// Kept in the build tree, so that a person can look at them after a run.
 class GalleryPicture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -252,10 +248,8 @@ protected:
         const std::string tools = std::string(sourceDir) + "/tools/";
         const std::string screenshot = dir + "/screenshot.png";
         const std::string picture = dir + "/gallery.png";
-        const std::string fromDocs = dir + "/gallery-from-docs.png";
         std::remove(screenshot.c_str());
         std::remove(picture.c_str());
-        std::remove(fromDocs.c_str());
 
         const std::string labelGallery = tools + "label-gallery";
         captureStatus = run(commandLine({tools + "with-xvfb", tools + "capture-screenshot",
@@ -266,9 +260,6 @@ protected:
         std::ostringstream errorText;
         errorText << errors.rdbuf();
         scriptErrors = errorText.str();
-        docsScriptStatus =
-            run(commandLine({labelGallery, labelsToolPath,
-                             std::string(sourceDir) + "/docs/screenshot.png", fromDocs}));
         run(commandLine({labelsToolPath, "--canvas"}) + " > " + quoted(dir + "/canvas.txt"));
         run(commandLine({labelsToolPath, "--list"}) + " > " + quoted(dir + "/labels.txt"));
 
@@ -288,9 +279,6 @@ protected:
         }
         shot = readPng(screenshot);
         labelled = readPng(picture);
-        labelledFromDocs = readPng(fromDocs);
-        committed = readPng(std::string(sourceDir) + "/docs/gallery.png");
-        committedScreenshot = readPng(std::string(sourceDir) + "/docs/screenshot.png");
     }
 
     void SetUp() override
@@ -365,14 +353,10 @@ protected:
     static inline int captureStatus = -1;
     static inline int scriptStatus = -1;
     static inline std::string scriptErrors;
-    static inline int docsScriptStatus = -1;
     static inline Canvas canvas;
     static inline std::vector<Label> labels;
     static inline std::optional<Frame> shot;
     static inline std::optional<Frame> labelled;
-    static inline std::optional<Frame> labelledFromDocs;
-    static inline std::optional<Frame> committed;
-    static inline std::optional<Frame> committedScreenshot;
 };
 
 TEST_F(GalleryPicture, HasTheSizeItsLayoutGives)
@@ -581,70 +565,6 @@ TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
         }
         EXPECT_GT(inked, 0) << "\"" << label.text << "\" is not drawn";
     }
-}
-
-// The committed pictures are what the program and the tools make now: the screenshot pixel for
-// pixel what the program draws (under the default driver, the one the screenshot was taken
-// with), the labelled gallery what tools/label-gallery makes of it. One check, with one message:
-// make pictures remakes both, and the icon, which the icon test (tests/packaging/check_icon.sh)
-// holds to the screenshot the same way.
-TEST_F(GalleryPicture, CommittedPicturesAreWhatTheProgramAndTheScriptMakeNow)
-{
-    std::vector<std::string> stale;
-    const char* driver = std::getenv("GALLIUM_DRIVER");
-    const bool defaultDriver =
-        driver == nullptr || *driver == '\0' || std::string(driver) == "llvmpipe";
-    if (!committedScreenshot) {
-        stale.emplace_back("docs/screenshot.png is missing");
-    } else if (defaultDriver) {
-        // docs/screenshot.png is llvmpipe's picture: another driver's run checks the rest.
-        int differing = 0;
-        std::optional<std::pair<int, int>> first;
-        const bool sameSize = committedScreenshot->width == shot->width &&
-                              committedScreenshot->height == shot->height;
-        for (int row = 0; sameSize && row < shot->height; ++row) {
-            for (int column = 0; column < shot->width; ++column) {
-                if (pixelAt(*committedScreenshot, column, row) != pixelAt(*shot, column, row)) {
-                    ++differing;
-                    if (!first) {
-                        first = std::make_pair(column, row);
-                    }
-                }
-            }
-        }
-        if (!sameSize) {
-            stale.emplace_back("docs/screenshot.png is not the window's size");
-        } else if (differing > 0) {
-            stale.push_back("docs/screenshot.png differs from what the program draws now in " +
-                            std::to_string(differing) + " pixels, the first at (" +
-                            std::to_string(first->first) + ", " + std::to_string(first->second) +
-                            ") in image coordinates, where the program draws " +
-                            seenThere(first->first, first->second));
-        }
-    }
-    if (docsScriptStatus != 0 || !labelledFromDocs) {
-        stale.emplace_back("tools/label-gallery failed on docs/screenshot.png");
-    } else if (!committed) {
-        stale.emplace_back("docs/gallery.png is missing");
-    } else if (!(*committed == *labelledFromDocs)) {
-        stale.emplace_back("docs/gallery.png is not what tools/label-gallery makes of "
-                           "docs/screenshot.png with the labels of the description now");
-    }
-    if (stale.empty()) {
-        return;
-    }
-    // Remade pictures would then show the program as it disagrees with the description.
-    if (const auto cause = harness::callsCause()) {
-        FAIL() << "the committed pictures are not what the program draws, and " << *cause;
-    }
-    std::string list;
-    for (const std::string& each : stale) {
-        list += "\n  " + each;
-    }
-    EXPECT_TRUE(stale.empty()) << "the committed pictures are out of date:" << list << "\nrun "
-                               << remakePictures
-                               << ", which remakes docs/screenshot.png, docs/gallery.png and "
-                                  "packaging/tavrilon.png in order, and commit them";
 }
 
 } // namespace
