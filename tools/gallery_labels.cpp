@@ -563,7 +563,8 @@ std::vector<Label> placeNumbers(std::size_t e, const Drawing& drawing,
             throw Unplaceable("the " + element.name + "'s vertex " + text +
                               " has no free place for its number within " +
                               std::to_string(static_cast<int>(numberReach)) +
-                              " pixels of it: in the way are " + listed(blocking));
+                              " pixels of it: in the way are " + listed(blocking) +
+                              "; move the element where its vertices have room around them");
         }
         found->anchor = screenshotPixel({element.vertices[v].x, element.vertices[v].y});
         others.push_back(*found);
@@ -652,7 +653,9 @@ std::vector<Label> allLabels()
         const std::optional<Label> mode = placeMode(e, drawing, others, stillBlocking);
         if (!mode) {
             throw Unplaceable("the " + name + "'s label \"" + modeText(expected::scene()[e], "") +
-                              "\" has no free place near it: in the way are " + listed(blocking));
+                              "\" has no free place near it: in the way are " + listed(blocking) +
+                              "; move the element, or give it a side to try first or a place by "
+                              "hand in labelHints() in harness/gallery_description.cpp");
         }
         others.push_back(*mode);
         const std::vector<Label> numbers = placeNumbers(e, drawing, others);
@@ -698,10 +701,7 @@ int main(int argc, char** argv)
     try {
         labels = allLabels();
     } catch (const Unplaceable& error) {
-        std::fprintf(stderr,
-                     "%s: %s; move the element, or give it a side or a place by hand in "
-                     "labelHints() in harness/gallery_description.cpp\n",
-                     argv[0], error.what());
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
         return 1;
     } catch (const std::exception& error) {
         // A hint for an element that the description does not hold.
