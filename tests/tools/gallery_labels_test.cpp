@@ -154,7 +154,9 @@ public:
             return;
         }
         if (const auto cause = harness::callsCause()) {
-            ADD_FAILURE() << misses_.size() << " labels miss the screenshot's drawing: " << *cause;
+            ADD_FAILURE()
+                << "the labels, placed where the description draws, miss the screenshot's "
+                << "drawing in " << misses_.size() << " places: " << *cause;
             return;
         }
         for (const std::ostringstream& miss : misses_) {
@@ -370,6 +372,7 @@ TEST_F(GalleryPicture, ShowsTheWholeScreenshotEnlarged)
 {
     // Each screenshot pixel becomes a scale x scale square, white where the screenshot is
     // white: nothing is covered, and nothing moved.
+    Misses misses;
     int covered = 0;
     for (int row = 0; row < shot->height; ++row) {
         for (int column = 0; column < shot->width; ++column) {
@@ -379,16 +382,18 @@ TEST_F(GalleryPicture, ShowsTheWholeScreenshotEnlarged)
                     const int x = canvas.left + canvas.scale * column + dx;
                     const int y = canvas.top + canvas.scale * row + dy;
                     if (white && pixelAt(*labelled, x, y) != harness::white && covered++ < 5) {
-                        ADD_FAILURE() << "screenshot pixel (" << column << ", " << row
-                                      << ") is white, picture pixel (" << x << ", " << y << ") is "
-                                      << harness::colourName(pixelAt(*labelled, x, y))
-                                      << " (image coordinates)";
+                        misses.add() << "screenshot pixel (" << column << ", " << row
+                                     << ") is white, picture pixel (" << x << ", " << y << ") is "
+                                     << harness::colourName(pixelAt(*labelled, x, y))
+                                     << " (image coordinates): a label covers the drawing";
                     }
                 }
             }
         }
     }
-    EXPECT_EQ(covered, 0) << "picture pixels that should show the drawing's white";
+    if (covered > 5) {
+        misses.add() << covered << " picture pixels in all that should show the drawing's white";
+    }
 }
 
 TEST_F(GalleryPicture, NamesEveryElementOnceByItsMode)
