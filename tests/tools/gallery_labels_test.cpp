@@ -262,8 +262,11 @@ protected:
         std::ostringstream errorText;
         errorText << errors.rdbuf();
         scriptErrors = errorText.str();
-        run(commandLine({labelsToolPath, "--canvas"}) + " > " + quoted(dir + "/canvas.txt"));
-        run(commandLine({labelsToolPath, "--list"}) + " > " + quoted(dir + "/labels.txt"));
+        // Why the tool fails, if it does, is the script's run's to say, once.
+        run(commandLine({labelsToolPath, "--canvas"}) + " > " + quoted(dir + "/canvas.txt") +
+            " 2> /dev/null");
+        run(commandLine({labelsToolPath, "--list"}) + " > " + quoted(dir + "/labels.txt") +
+            " 2> /dev/null");
 
         std::ifstream canvasFile(dir + "/canvas.txt");
         canvasFile >> canvas.width >> canvas.height >> canvas.left >> canvas.top >> canvas.scale;
@@ -283,11 +286,18 @@ protected:
         labelled = readPng(picture);
     }
 
+    // Every check needs the labelled picture; only the first says why there is none.
     void SetUp() override
     {
         ASSERT_EQ(captureStatus, 0) << "no screenshot of the program";
         ASSERT_TRUE(shot) << "the screenshot is not a readable PNG";
-        ASSERT_EQ(scriptStatus, 0) << "tools/label-gallery failed: " << scriptErrors;
+        if (scriptStatus != 0) {
+            if (!scriptFailureReported) {
+                scriptFailureReported = true;
+                FAIL() << "tools/label-gallery failed: " << scriptErrors;
+            }
+            GTEST_SKIP() << "no labelled picture: tools/label-gallery failed, as said above";
+        }
         ASSERT_TRUE(labelled) << "tools/label-gallery made no readable PNG";
         ASSERT_GT(canvas.scale, 0) << "gallery_labels --canvas gave no layout";
         ASSERT_FALSE(labels.empty()) << "gallery_labels --list gave no labels";
@@ -355,6 +365,7 @@ protected:
     static inline int captureStatus = -1;
     static inline int scriptStatus = -1;
     static inline std::string scriptErrors;
+    static inline bool scriptFailureReported = false;
     static inline Canvas canvas;
     static inline std::vector<Label> labels;
     static inline std::optional<Frame> shot;
