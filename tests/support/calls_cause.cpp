@@ -93,7 +93,7 @@ std::optional<std::string> callsCause()
         if (const auto kept = keptAnswer(path, key)) {
             return *kept;
         }
-        const Answer asked = askedAnswer();
+        Answer asked = askedAnswer();
         // Written whole under another name first: other tests of the run may read it meanwhile.
         const std::string partial = path + ".partial." + std::to_string(getpid());
         {
