@@ -166,7 +166,7 @@ void compareCalls(const std::vector<Call>& expected, const std::vector<Call>& se
         departure.subject = subject + ", call " + std::to_string(i + 1);
         departure.sent = i < seen.size() ? printed(seen[i]) : "no call";
         departure.described = i < expected.size() ? printed(expected[i]) : "no call";
-        departure.seen = i < seen.size() ? &seen[i] : nullptr;
+        departure.seen = i < seen.size() ? std::optional<Call>(seen[i]) : std::nullopt;
         departure.inSetUp = inSetUp;
         found.push_back(departure);
         return;
@@ -189,7 +189,7 @@ void compareBatches(const Batch& expected, const Batch& seen, std::vector<Depart
                sameCall(expected.state[first], seen.state[first], none)) {
             ++first;
         }
-        departure.seen = first < seen.state.size() ? &seen.state[first] : &seen.begin;
+        departure.seen = first < seen.state.size() ? seen.state[first] : seen.begin;
         found.push_back(departure);
     }
     if (!sameCall(expected.begin, seen.begin, none)) {
@@ -197,7 +197,7 @@ void compareBatches(const Batch& expected, const Batch& seen, std::vector<Depart
         departure.subject = name + "'s mode";
         departure.sent = printed(seen.begin);
         departure.described = printed(expected.begin);
-        departure.seen = &seen.begin;
+        departure.seen = seen.begin;
         found.push_back(departure);
     }
     const std::size_t common = std::min(expected.inside.size(), seen.inside.size());
@@ -207,7 +207,7 @@ void compareBatches(const Batch& expected, const Batch& seen, std::vector<Depart
             departure.subject = name + "'s vertex " + std::to_string(v + 1);
             departure.sent = printed(seen.inside[v]);
             departure.described = printed(expected.inside[v]);
-            departure.seen = &seen.inside[v];
+            departure.seen = seen.inside[v];
             found.push_back(departure);
             if (expected.inside.size() != seen.inside.size()) {
                 break; // the rest are shifted: the count below says the rest
@@ -219,7 +219,7 @@ void compareBatches(const Batch& expected, const Batch& seen, std::vector<Depart
         departure.subject = name + "'s vertex count";
         departure.sent = std::to_string(seen.inside.size()) + " calls between glBegin and glEnd";
         departure.described = std::to_string(expected.inside.size()) + " vertices";
-        departure.seen = &seen.begin;
+        departure.seen = seen.begin;
         found.push_back(departure);
     }
     if (expected.end.has_value() != seen.end.has_value()) {
@@ -227,7 +227,7 @@ void compareBatches(const Batch& expected, const Batch& seen, std::vector<Depart
         departure.subject = name + "'s glEnd";
         departure.sent = seen.end ? "glEnd()" : "no glEnd before the next glBegin or the flush";
         departure.described = "glEnd()";
-        departure.seen = &seen.begin;
+        departure.seen = seen.begin;
         found.push_back(departure);
     }
 }
@@ -386,7 +386,7 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
                     departure.subject = d[*k].element;
                     departure.where = gapPlace(to);
                     departure.describedWhere = gapPlace(from);
-                    departure.seen = &s[*match].begin;
+                    departure.seen = s[*match].begin;
                     found.push_back(departure);
                     to.seen.erase(match);
                     moved = true;
@@ -419,7 +419,7 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
                     departure.subject = "a batch";
                     departure.sent = summary(s[*x]);
                     departure.where = gapPlace(gap);
-                    departure.seen = &s[*x].begin;
+                    departure.seen = s[*x].begin;
                     found.push_back(departure);
                 }
                 compareBatches(d[k], s[*partner], found);
@@ -439,7 +439,7 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
             departure.subject = "a batch";
             departure.sent = summary(s[x]);
             departure.where = gapPlace(gap);
-            departure.seen = &s[x].begin;
+            departure.seen = s[x].begin;
             found.push_back(departure);
         }
     }

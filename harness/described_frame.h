@@ -63,7 +63,7 @@ struct Departure {
     std::string described;      // what the description makes of it
     std::string where;          // where the program draws it: "between the letter E and ..."
     std::string describedWhere; // where the description has it
-    const Call* seen = nullptr; // the traced call it is about (a glBegin for a batch), if any
+    std::optional<Call> seen;   // the traced call it is about (a glBegin for a batch), if any
     bool inSetUp = false;       // about the frame's set-up or its end, not an element
 };
 

@@ -285,8 +285,7 @@ bool reportCalls(const ReadTrace& read, const trace::Frames& frames)
     }
     std::cout << "GL calls: the first frame departs from the gallery's description:\n";
     for (const trace::Departure& departure : departures) {
-        std::string from =
-            departure.seen != nullptr ? fromSource(originOf(read, *departure.seen)) : "";
+        std::string from = departure.seen ? fromSource(originOf(read, *departure.seen)) : "";
         if (!from.empty()) {
             from.erase(0, 1); // the space that fromSource starts with
         }

@@ -114,10 +114,9 @@ TEST_F(IdleTrace, FirstFrameIsExactlyTheExpectedCallSequence)
     if (!departures.empty()) {
         std::string list;
         for (const trace::Departure& departure : departures) {
-            list += "\n  " + trace::describe(departure) +
-                    (departure.seen != nullptr
-                         ? " (dump line " + std::to_string(departure.seen->line) + ")"
-                         : "");
+            list +=
+                "\n  " + trace::describe(departure) +
+                (departure.seen ? " (dump line " + std::to_string(departure.seen->line) + ")" : "");
         }
         FAIL() << "the program's first frame is not the gallery's description:" << list << "\n"
                << trace::remedy(departures) << "\n"
