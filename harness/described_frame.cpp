@@ -55,11 +55,12 @@ Call vertexCall(const expected::Vertex& vertex, expected::Components components)
 struct LineState {
     int width = 1;
     bool stippled = false;
-    std::optional<std::uint16_t> pattern; // not known at the start of a frame
 };
 
 // The state calls that take the line state to the element's, in the order the program makes
-// them: the width, then the stipple switched on, its pattern, or the stipple switched off.
+// them: the width where it changes, then the stipple switched on where it was off, the pattern of
+// every stippled element (each sets its own, as one function draws each stippled line), or the
+// stipple switched off where it was on.
 std::vector<Call> stateCalls(const expected::Element& element, LineState& state)
 {
     std::vector<Call> calls;
@@ -71,11 +72,10 @@ std::vector<Call> stateCalls(const expected::Element& element, LineState& state)
     if (stippled && !state.stippled) {
         calls.push_back(call("glEnable(GL_LINE_STIPPLE)"));
     }
-    if (stippled && state.pattern != element.stipple) {
+    if (stippled) {
         char pattern[8];
         std::snprintf(pattern, sizeof pattern, "0x%04X", static_cast<unsigned>(element.stipple));
         calls.push_back(call(std::string("glLineStipple(1, ") + pattern + ")"));
-        state.pattern = element.stipple;
     }
     if (!stippled && state.stippled) {
         calls.push_back(call("glDisable(GL_LINE_STIPPLE)"));

@@ -32,7 +32,7 @@ std::vector<std::string> texts(const std::vector<Call>& calls)
 }
 
 // A line state a batch, to see the state calls that each change of it takes.
-TEST(DescribedFrame, MakesAStateCallWhereTheLineStateChangesAndNowhereElse)
+TEST(DescribedFrame, MakesTheStateCallsOfEachElementsLineState)
 {
     const std::vector<Element> gallery = {
         {"solid", Mode::lines, {{0.0f, 0.0f}, {1.0f, 0.0f}}},
@@ -47,7 +47,8 @@ TEST(DescribedFrame, MakesAStateCallWhereTheLineStateChangesAndNowhereElse)
     EXPECT_EQ(texts(frame.batches[0].state), Texts{});
     EXPECT_EQ(texts(frame.batches[1].state),
               (Texts{"glEnable(GL_LINE_STIPPLE)", "glLineStipple(1, 0x00FF)"}));
-    EXPECT_EQ(texts(frame.batches[2].state), (Texts{"glLineWidth(5)"})) << "the same pattern";
+    EXPECT_EQ(texts(frame.batches[2].state), (Texts{"glLineWidth(5)", "glLineStipple(1, 0x00FF)"}))
+        << "the same pattern, set again";
     EXPECT_EQ(texts(frame.batches[3].state), (Texts{"glLineStipple(1, 0x0101)"}));
     EXPECT_EQ(texts(frame.batches[4].state),
               (Texts{"glLineWidth(1)", "glDisable(GL_LINE_STIPPLE)"}));
