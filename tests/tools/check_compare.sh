@@ -38,7 +38,11 @@ if [ "$mode" = program ]; then
   "$compare" "$program" "$work/difference.png" >"$work/report.txt" 2>&1 || status=$?
   echo "gallery_compare on the program as built ($program):"
   cat "$work/report.txt"
-  if [ "$status" -ne 0 ] || ! grep -q '^unchanged: ' "$work/report.txt"; then
+  if grep -q '^GL calls: the first frame departs from the gallery' "$work/report.txt"; then
+    # The program and its description disagree: every picture check fails for that one cause.
+    fail "the program's GL calls are not the gallery's description's (above): the program" \
+      "(scene/gallery.cpp) and the description (harness/gallery_description.cpp) must say the same"
+  elif [ "$status" -ne 0 ] || ! grep -q '^unchanged: ' "$work/report.txt"; then
     fail "the program as built is not the gallery, by script/compare's report above (status $status)"
   else
     # The difference panel is the third of three 600-pixel panels with 8-pixel gaps: black where

@@ -219,6 +219,12 @@ std::string describeMismatch(const Mismatch& mismatch, std::size_t frameNumber,
     if (mismatch.position <= frame.size()) {
         text += madeAt(frame[mismatch.position - 1]);
     }
+    return text + describeDropped(frame);
+}
+
+std::string describeDropped(const std::vector<Call>& frame)
+{
+    std::string text;
     for (const Dropped& dropped : droppedCalls(frame, madeAt)) {
         text += "\n  " + dropped.sentence;
     }

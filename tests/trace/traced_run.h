@@ -59,6 +59,10 @@ std::string keepDump(const TracedRun& run);
 // not known.
 std::string madeAt(const Call& call);
 
+// What OpenGL dropped or refused of a frame's calls, a sentence a line, each line starting with
+// a line break and an indent; empty when nothing was.
+std::string describeDropped(const std::vector<Call>& frame);
+
 // "frame 1, call 17: expected ..., seen ... (dump line 1234) from scene/gallery.cpp line 26",
 // and after it what OpenGL dropped of the frame's calls: a mismatch with the expected frame as
 // a test reports it.
