@@ -484,6 +484,22 @@ bool reportEnd(const Run& run, const trace::Frames& frames, bool traceRead)
     return true;
 }
 
+// A first frame that was cut off (the program died in it, or is stuck in it) is not compared
+// call for call: all that would follow its last call would count as missing. Says where it was
+// cut off instead, and returns true; false when the first frame got to its end.
+bool firstFrameCut(const Run& run, const trace::Frames& frames)
+{
+    const bool cut = !frames.frames.empty() && frames.frames.front().back().name != "glFlush";
+    if ((run.died.empty() && !run.stuck) || !cut) {
+        return false;
+    }
+    const std::vector<trace::Call>& first = frames.frames.front();
+    std::cout << "GL calls: the first frame " << (run.died.empty() ? "never got" : "did not get")
+              << " to its end; its last call is " << first.back().text << sourceOf(first.back())
+              << ", call " << first.size() << " of the frame\n";
+    return true;
+}
+
 int compare(const std::string& program, const std::string& picturePath)
 {
     // No picture of an earlier run is left to be taken for this one's.
@@ -544,6 +560,8 @@ int compare(const std::string& program, const std::string& picturePath)
                   << (unreadable.empty() ? "" : " that can be read (" + unreadable + ")")
                   << (run.died.empty() ? "" : ": the program died before apitrace wrote it out")
                   << "\n";
+        same = false;
+    } else if (firstFrameCut(run, frames)) {
         same = false;
     } else {
         same = reportCalls(read, frames) && same;
