@@ -163,9 +163,11 @@ std::chrono::milliseconds DemoProcess::processorTime() const
     if (program <= 0) {
         return std::chrono::milliseconds{0};
     }
-    // /proc/PID/stat: after the name in parentheses come the state (field 3), ..., user time
-    // (field 14) and system time (field 15), in clock ticks.
-    const std::string stat = readFile("/proc/" + std::to_string(program) + "/stat");
+    // The main thread's, where a GLUT program draws (and Mesa's llvmpipe compiles its shaders),
+    // not its rasteriser threads'. /proc/PID/task/PID/stat: after the name in parentheses come
+    // the state (field 3), ..., user time (field 14) and system time (field 15), in clock ticks.
+    const std::string stat =
+        readFile("/proc/" + std::to_string(program) + "/task/" + std::to_string(program) + "/stat");
     const auto nameEnd = stat.rfind(')');
     std::istringstream fields(nameEnd == std::string::npos ? "" : stat.substr(nameEnd + 1));
     std::string field;

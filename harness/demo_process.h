@@ -46,8 +46,8 @@ public:
     // started (apitrace runs the program as a child of its own); -1 if there is none.
     pid_t programPid() const;
 
-    // The processor time (user and system, all its threads) that the program's own process has
-    // used so far; zero if it cannot be read (the program has ended, or not started yet). A
+    // The processor time (user and system) that the main thread of the program's own process
+    // has used so far; zero if it cannot be read (the program has ended, or not started yet). A
     // measure of how far a program has got that a loaded machine does not cut short: there it
     // gets less of it per second.
     std::chrono::milliseconds processorTime() const;

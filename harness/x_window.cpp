@@ -2,6 +2,7 @@
 #include "x_window.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -299,12 +300,25 @@ std::optional<Frame> XConnection::grab(Window window)
     frame.width = size.width;
     frame.height = size.height;
     frame.pixels.resize(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+    // The 24-bit window's pixels come as 32 bits each, blue, green, red and a fourth byte that
+    // carries GL's alpha: read that layout straight from the image's rows (the waits read a
+    // frame every few milliseconds, and XGetPixel costs many times as much), any other through
+    // XGetPixel. Only red, green and blue count.
+    const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                       image->red_mask == 0xFF0000u && image->green_mask == 0xFF00u &&
+                       image->blue_mask == 0xFFu;
     for (int y = 0; y < size.height; ++y) {
+        const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
         for (int x = 0; x < size.width; ++x) {
-            // The fourth byte of each pixel carries GL's alpha; only red, green and blue count.
+            std::uint32_t pixel = 0;
+            if (plain) {
+                const auto* bytes = reinterpret_cast<const unsigned char*>(row) + 4 * x;
+                pixel = bytes[0] | (bytes[1] << 8U) | (bytes[2] << 16U);
+            } else {
+                pixel = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+            }
             frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(size.width) +
-                         static_cast<size_t>(x)] =
-                static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+                         static_cast<size_t>(x)] = pixel;
         }
     }
     XDestroyImage(image);
