@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,22 @@ std::optional<std::string> callsCause()
         std::string path = artifactPath("gallery-calls");
         path.replace(path.rfind(".png"), std::string::npos, ".txt");
         const std::string key = answerKey();
+        // One test of the run asks, the others wait for its answer: many fail at once when the
+        // program is wrong, and each asking traces the program (a black window's, or a stuck
+        // one's, for seconds).
+        const int lock = open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        if (lock >= 0) {
+            flock(lock, LOCK_EX);
+        }
+        struct Unlock {
+            int fd;
+            ~Unlock()
+            {
+                if (fd >= 0) {
+                    close(fd); // releases the lock
+                }
+            }
+        } unlock{lock};
         if (const auto kept = keptAnswer(path, key)) {
             return *kept;
         }
