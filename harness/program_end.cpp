@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include <cxxabi.h>
 
@@ -24,6 +26,13 @@ constexpr std::chrono::milliseconds stackReadingPatience{5000};
 constexpr const char* caughtSignal = "apitrace: warning: caught signal ";
 constexpr const char* defaultAction = "apitrace: info: taking default action for signal";
 constexpr const char* tracerPrefix = "apitrace: ";
+
+// How a sanitizer's run-time says that it caught a signal (it then reports and ends the program
+// with a status of its own), and the signal.
+constexpr std::pair<const char*, int> sanitizerSignals[] = {
+    {"Sanitizer: SEGV on", SIGSEGV}, {"Sanitizer: BUS on", SIGBUS},   {"Sanitizer: FPE on", SIGFPE},
+    {"Sanitizer: ILL on", SIGILL},   {"Sanitizer: ABRT on", SIGABRT},
+};
 
 // A function's name as a learner wrote it: demangled, without the anonymous namespace that the
 // program's helpers live in, with the parentheses that a C++ name carries.
@@ -47,13 +56,17 @@ std::string readableName(std::string name)
     return name.find('(') == std::string::npos ? name + "()" : name;
 }
 
-// The function named on a line of apitrace's backtrace, before the file:
-// "build/tavrilon: drawPoints+0x182f: " gives "drawPoints".
-std::string apitraceFunction(const std::string& beforePath)
+// The function named on a line of a backtrace, before the file. apitrace's: "build/tavrilon:
+// drawPoints+0x182f: " gives "drawPoints"; the sanitizers': "    #1 0x55d0 in display() "
+// gives "display()".
+std::string functionBefore(const std::string& beforePath)
 {
     std::string text = beforePath;
     while (!text.empty() && (text.back() == ' ' || text.back() == ':')) {
         text.pop_back();
+    }
+    if (const auto in = text.find(" in "); in != std::string::npos && text.find('#') < in) {
+        return text.substr(in + 4);
     }
     const auto colon = text.rfind(": ");
     std::string function = colon == std::string::npos ? std::string() : text.substr(colon + 2);
@@ -67,6 +80,31 @@ std::string euStackFunction(const std::string& line)
     static const std::regex frame(R"(^#\d+\s+0x[0-9a-fA-F]+\s*(.*)$)");
     std::smatch match;
     return std::regex_match(line, match, frame) ? match[1].str() : std::string();
+}
+
+// Whether a line is one of a backtrace's: a frame of apitrace's ("...+0x1f", "?"), of eu-stack's
+// or a sanitizer's ("#3 0x..."), the source line under an eu-stack frame ("    /src/a.cpp:3:9"),
+// or eu-stack's thread heading ("TID 25409:").
+bool backtraceLine(const std::string& line)
+{
+    const auto first = line.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return false;
+    }
+    return line.find("+0x") != std::string::npos || line[first] == '#' || line[first] == '/' ||
+           line.compare(first, 1, "?") == 0 || line.rfind("TID ", 0) == 0;
+}
+
+// A file of the tree and a line in it, as "scene/gallery.cpp:98" (or ":98:7") begins `place`;
+// nothing for text that only looks like one ("build/tavrilon+0x223e0) (BuildId: ...").
+std::optional<std::pair<std::string, int>> fileAndLine(const std::string& place)
+{
+    static const std::regex fileLine(R"(^([A-Za-z0-9_./+-]+):(\d+)(:\d+)?\b.*$)");
+    std::smatch match;
+    if (!std::regex_match(place, match, fileLine)) {
+        return std::nullopt;
+    }
+    return std::make_pair(match[1].str(), std::stoi(match[2].str()));
 }
 
 } // namespace
@@ -84,18 +122,22 @@ std::vector<SourceFrame> framesInSource(const std::string& backtrace, const std:
     std::string previous;
     const std::string root = sourceDir + "/";
     while (std::getline(lines, line)) {
+        // The first backtrace only: a sanitizer may print the same stack again after a tracer.
+        if (!backtraceLine(line)) {
+            if (!frames.empty()) {
+                break;
+            }
+            continue;
+        }
         // The last mention: the program itself may be built inside the tree.
         const auto at = line.rfind(root);
         if (at != std::string::npos) {
-            const std::string place = line.substr(at + root.size()); // "scene/gallery.cpp:98"
-            const auto colon = place.find(':');
-            const int number = colon == std::string::npos ? 0 : std::atoi(&place[colon + 1]);
-            if (number > 0) {
+            if (const auto place = fileAndLine(line.substr(at + root.size()))) {
                 // eu-stack puts the file on a line of its own under the frame's function.
                 const bool own = line.find_first_not_of(' ') == at;
                 frames.push_back({readableName(own ? euStackFunction(previous)
-                                                   : apitraceFunction(line.substr(0, at))),
-                                  place.substr(0, colon), number});
+                                                   : functionBefore(line.substr(0, at))),
+                                  place->first, place->second});
             }
         }
         previous = line;
@@ -191,16 +233,25 @@ std::string withoutTracerLines(const std::string& standardError)
 
 std::string describeEnd(const ExitResult& result, const std::string& standardError)
 {
-    // The signal a tracer caught, if it caught one: it then ends with 128 + the signal.
+    // The signal that a tracer, or a sanitizer's run-time, caught, if one did: apitrace then ends
+    // with 128 + the signal, a sanitizer with its own status.
     int caught = 0;
     if (const auto at = standardError.find(caughtSignal); at != std::string::npos) {
         caught = std::atoi(standardError.c_str() + at + std::strlen(caughtSignal));
+    }
+    for (const auto& [report, signal] : sanitizerSignals) {
+        if (caught == 0 && standardError.find(report) != std::string::npos) {
+            caught = signal;
+        }
     }
     std::string text;
     if (!result.exited) {
         text = "the program was killed by " + signalName(result.status);
     } else if (caught > 0 && result.status == 128 + caught) {
         text = "the program was killed by " + signalName(caught);
+    } else if (caught > 0) {
+        text = "the program got " + signalName(caught) + ", and ended with exit status " +
+               std::to_string(result.status);
     } else {
         text = "the program ended with exit status " + std::to_string(result.status);
     }

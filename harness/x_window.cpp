@@ -313,7 +313,8 @@ std::optional<Frame> XConnection::grab(Window window)
             std::uint32_t pixel = 0;
             if (plain) {
                 const auto* bytes = reinterpret_cast<const unsigned char*>(row) + 4 * x;
-                pixel = bytes[0] | (bytes[1] << 8U) | (bytes[2] << 16U);
+                pixel = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8U |
+                        std::uint32_t{bytes[2]} << 16U;
             } else {
                 pixel = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
             }

@@ -107,10 +107,15 @@ wait
 verdict unended_batch picture
 expect unended_batch "GL_INVALID_OPERATION raised by glBegin(GL_POINTS) from tests/tools/unended_batch.cpp line $(line unended_batch.cpp 'glBegin(GL_POINTS);')"
 
-# The crash: the signal by name, and the fixture's own frame, innermost first.
+# The crash: the signal by name, and the fixture's own frame, innermost first. (Built with the
+# sanitizers, the fixture is ended by AddressSanitizer's run-time once apitrace has seen the
+# signal: it "got" it, then.)
 verdict crashing_frame none
-expect crashing_frame "the program was killed by signal 11 (SIGSEGV"
-crash_frame=$(grep -n -A1 'killed by signal' "$work/crashing_frame.txt" | sed -n 2p)
+if ! grep -qE '^the program (was killed by|got) signal 11 \(SIGSEGV' "$work/crashing_frame.txt"; then
+  fail "crashing_frame: no line saying that the program was killed by signal 11 (SIGSEGV...)"
+fi
+crash_frame=$(grep -A1 -E '^the program (was killed by|got) signal' "$work/crashing_frame.txt" |
+  sed -n 2p || true)
 crash_line=$(line crashing_frame.cpp '// the crash')
 [[ $crash_frame == *"in display() at tests/tools/crashing_frame.cpp line $crash_line" ]] ||
   fail "crashing_frame: the innermost frame is \"$crash_frame\", not display() at line $crash_line"
@@ -120,7 +125,7 @@ crash_line=$(line crashing_frame.cpp '// the crash')
 verdict endless_frame picture
 expect endless_frame "the first frame never finished"
 loop_line=$(line endless_frame.cpp '// the endless loop')
-stuck=$(grep -A1 'the first frame never finished' "$work/endless_frame.txt" | sed -n 2p)
+stuck=$(grep -A1 'the first frame never finished' "$work/endless_frame.txt" | sed -n 2p || true)
 [[ $stuck == *"in display() at tests/tools/endless_frame.cpp line $loop_line" ||
   $stuck == *"in display() at tests/tools/endless_frame.cpp line $((loop_line + 1))" ]] ||
   fail "endless_frame: the program is said to be \"$stuck\", not in display() at line $loop_line or $((loop_line + 1))"
