@@ -9,12 +9,18 @@
 // counted in the frame that caused it. The run with GALLIUM_NOOP=1 (Mesa's driver that throws
 // every draw away) and the one with LP_NO_RAST=1 (llvmpipe without its rasteriser) take the
 // same frames apart further; bench/run does both.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 
@@ -142,6 +148,55 @@ std::string inLibraryForm(std::string argument)
     return argument;
 }
 
+// A display routine whose frame never ends (an endless loop in a changed program) would keep
+// every figure from coming until the run's time limit: a watch on the first frames ends the run
+// once the main thread has worked on them this long (they take milliseconds), and says why.
+constexpr std::chrono::seconds firstFramesWork{5};
+
+class FirstFramesWatch {
+public:
+    FirstFramesWatch() : watcher_([this, clock = mainThreadClock()] { watch(clock); }) {}
+    ~FirstFramesWatch()
+    {
+        done_ = true;
+        watcher_.join();
+    }
+    FirstFramesWatch(const FirstFramesWatch&) = delete;
+    FirstFramesWatch& operator=(const FirstFramesWatch&) = delete;
+
+private:
+    static clockid_t mainThreadClock()
+    {
+        clockid_t clock{};
+        pthread_getcpuclockid(pthread_self(), &clock);
+        return clock;
+    }
+    static std::chrono::nanoseconds workSoFar(clockid_t clock)
+    {
+        timespec now{};
+        clock_gettime(clock, &now);
+        return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+    }
+    void watch(clockid_t clock) const
+    {
+        const std::chrono::nanoseconds start = workSoFar(clock);
+        while (!done_) {
+            if (workSoFar(clock) - start >= firstFramesWork) {
+                std::fprintf(stderr,
+                             "frame_cost: the display routine's first frames have not ended after "
+                             "%lld s of processor time: a frame that never ends (an endless "
+                             "loop?); script/compare says where it is\n",
+                             static_cast<long long>(firstFramesWork.count()));
+                std::_Exit(1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds{50});
+        }
+    }
+
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
+
 void openWindow(int& argc, char** argv)
 {
     glutInit(&argc, argv);
@@ -167,9 +222,12 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("GL_VERSION", glString(GL_VERSION));
     // The first frames cost more than the rest: the renderer compiles code for each new kind
     // of drawing the first time it meets it. Timed once, before any benchmark warms it up.
-    benchmark::AddCustomContext("first_clear_flush_us", timeOnce(clearAndFlush));
-    benchmark::AddCustomContext("first_display_us", timeOnce(display));
-    benchmark::AddCustomContext("second_display_us", timeOnce(display));
+    {
+        const FirstFramesWatch watch;
+        benchmark::AddCustomContext("first_clear_flush_us", timeOnce(clearAndFlush));
+        benchmark::AddCustomContext("first_display_us", timeOnce(display));
+        benchmark::AddCustomContext("second_display_us", timeOnce(display));
+    }
 
     for (const FrameCase& frame : frameCases) {
         // The GL's work runs in the renderer's threads and in the X server, so the wall clock

@@ -29,18 +29,18 @@ constexpr std::chrono::milliseconds defaultTimeout{20000};
 
 // How long a window that shows nothing (every pixel black) is looked at before a wait gives up
 // on it, as a settled picture like any other (no frame reaches it, or every frame is empty):
-// blankWindowPatience at least, and until the watched program has had, meanwhile, processor
-// time enough for many a first frame: blankWindowWork, or blankWindowWorkPerStart times what it
-// had used by the time the window went black (starting, and showing its window), if that is
-// more. A first frame costs a fraction of the start on a real processor (under 10 ms against
-// 60 ms here), and up to three times the start where the processor is emulated (qemu-user,
-// where LLVM compiling llvmpipe's shaders is slow). A loaded machine gives a program less
-// processor time a second, and the wait is longer there; a program whose frames never reach
-// the window, or that is stuck in its first, has its share within a second or two on a quiet
-// machine. With no program watched, a black window is waited on to the timeout.
+// blankWindowPatience at least, and until the watched program's main thread has had, meanwhile,
+// processor time enough for several first frames: blankWindowWork, or blankWindowWorkPerStart
+// times what it had used by the time the window went black (starting, and showing its window),
+// if that is more. A first frame costs a sixth of the start on a real processor (10 ms against
+// 60 ms here), and up to the whole start where the processor is emulated (qemu-user, where LLVM
+// compiling llvmpipe's shaders is slow). A loaded machine gives a program less processor time a
+// second, and the wait is longer there; a program whose frames never reach the window, or that
+// is stuck in its first, has its share within a second on a quiet machine. With no program
+// watched, a black window is waited on to the timeout.
 constexpr std::chrono::milliseconds blankWindowPatience{1000};
 constexpr std::chrono::milliseconds blankWindowWork{500};
-constexpr int blankWindowWorkPerStart = 10;
+constexpr int blankWindowWorkPerStart = 4;
 
 // When a window began to show nothing, and how much processor time the watched program had used
 // by then.

@@ -52,7 +52,7 @@ constexpr std::chrono::milliseconds patience{10000};
 // second of it; one that has used this much and goes on is stuck (in a frame that never
 // finishes, most likely), and is looked at and ended from outside. A loaded machine gives it
 // less a second, and the wait is longer there.
-constexpr std::chrono::milliseconds quitWork{2000};
+constexpr std::chrono::milliseconds quitWork{1000};
 // How long apitrace may take to write its trace out once the stuck program is interrupted.
 constexpr std::chrono::milliseconds flushPatience{2000};
 // How many distinct GL errors are spelled out; the rest are counted.
@@ -470,7 +470,7 @@ bool reportEnd(const Run& run, const trace::Frames& frames, bool traceRead)
         std::cout << (finished ? "the program did not end on q, and worked on for "
                                : "the first frame never finished: the program did not end on q, "
                                  "and worked on for ")
-                  << quitWork.count() / 1000 << " s of processor time"
+                  << quitWork.count() / 1000.0 << " s of processor time"
                   << (finished ? "" : "; its trace holds no finished frame") << ". It was\n"
                   << harness::describe(*run.stuck, "  ") << "\nand has been ended from outside.\n";
         return false;

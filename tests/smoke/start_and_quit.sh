@@ -8,30 +8,66 @@ tools_dir="$(cd "$(dirname "$0")/../../tools" && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# work_ticks PID: the processor time that the process's main thread has used, in clock ticks.
+work_ticks() {
+  awk '{ print $14 + $15 }' "/proc/$1/task/$1/stat" 2>/dev/null || echo 0
+}
+
 check() {
   # Runs inside the private server.
   "$binary" -geometry +0+0 >"$work/stdout" 2>"$work/stderr" &
   local pid=$!
-  local window
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^OpenGL Tavrilon$' | head -n 1)
+  local window="" status=0
+  # Up to 10 s for the window, but not a moment longer than the program lives.
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid" || status=$?
+      echo "FAIL: the program ended (status $status) before it showed its window"
+      return 1
+    fi
+    window=$(xdotool search --onlyvisible --name '^OpenGL Tavrilon$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    echo "FAIL: no window titled \"OpenGL Tavrilon\" appeared"
+    kill "$pid"
+    return 1
+  fi
   local size
-  size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+  size=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/^ *Geometry: //p' || true)
   if [ "$size" != "600x600" ]; then
     echo "FAIL: window is $size, expected 600x600"
     kill "$pid"
     return 1
   fi
-  # The program quits on the key press, so sending the release fails: that is expected.
+  # The program quits on the key press, so sending the release fails: that is expected. It ends
+  # at once; one that goes on working for a second of processor time after q is stuck (in a
+  # frame that never ends, say), and up to 10 s are given to one that the machine keeps slow.
+  local before
+  before=$(work_ticks "$pid")
   xdotool key --window "$window" q >/dev/null 2>&1 || true
-  local status=0
-  timeout 10 tail --pid="$pid" -f /dev/null || { echo "FAIL: still running after q"; kill "$pid"; return 1; }
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    if [ $(($(work_ticks "$pid") - before)) -ge "$(getconf CLK_TCK)" ]; then
+      echo "FAIL: still running after q, and working on"
+      kill "$pid"
+      return 1
+    fi
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: still running after q"
+    kill "$pid"
+    return 1
+  fi
   wait "$pid" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "FAIL: exit status $status after q, expected 0"
     return 1
   fi
 }
-export -f check
+export -f check work_ticks
 export binary work
 
 "$tools_dir/with-xvfb" bash -c check

@@ -23,7 +23,7 @@ namespace {
 // second of it, its trace written out. One that has used this much and goes on is stuck, in a
 // frame that never finishes most likely. A loaded machine gives it less processor time a
 // second, and the wait is longer there, up to the harness's timeout.
-constexpr std::chrono::milliseconds quitWork{2000};
+constexpr std::chrono::milliseconds quitWork{1000};
 // How long apitrace may take to write its trace out once a stuck program is interrupted.
 constexpr std::chrono::milliseconds flushPatience{2000};
 // How many calls are read of the trace of a program that is stuck or shows nothing: its first
