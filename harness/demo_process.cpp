@@ -91,6 +91,7 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
     const std::string stdoutPath = outputDirectory_ + "/stdout";
     const std::string stderrPath = outputDirectory_ + "/stderr";
 
+    program_ = program;
     wrapped_ = !options.wrapper.empty();
     std::vector<std::string> command = options.wrapper;
     command.push_back(program);

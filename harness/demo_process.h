@@ -42,6 +42,8 @@ public:
     DemoProcess& operator=(const DemoProcess&) = delete;
 
     pid_t pid() const { return pid_; }
+    // The program started (after any wrapper), as it was named.
+    const std::string& program() const { return program_; }
     // The program's own process: the child, or, with a wrapper, the process that the wrapper
     // started (apitrace runs the program as a child of its own); -1 if there is none.
     pid_t programPid() const;
@@ -80,6 +82,7 @@ private:
     std::optional<ExitResult> reap(std::chrono::milliseconds timeout);
 
     pid_t pid_ = -1;
+    std::string program_;
     bool wrapped_ = false;
     mutable pid_t programPid_ = -1; // found once, for a wrapped program
     std::optional<ExitResult> result_;

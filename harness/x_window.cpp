@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -117,12 +120,67 @@ BlankSince XConnection::blankFromNow()
             watched_ != nullptr ? watched_->processorTime() : std::chrono::milliseconds{0}};
 }
 
+namespace {
+
+// What a note that a build shows nothing holds: the program's path, size and time, or empty for
+// a program that is not a file (a command found on the PATH, which may change between runs).
+std::string buildKey(const DemoProcess& program)
+{
+    struct stat file {};
+    if (program.program().find('/') == std::string::npos ||
+        stat(program.program().c_str(), &file) != 0) {
+        return {};
+    }
+    return program.program() + " " + std::to_string(file.st_size) + " " +
+           std::to_string(file.st_mtim.tv_sec) + "." + std::to_string(file.st_mtim.tv_nsec);
+}
+
+// The note for this run's driver and display server (artifactPath names it after them).
+std::string showsNothingNote()
+{
+    std::string path = artifactPath("shows-nothing");
+    path.replace(path.rfind(".png"), std::string::npos, ".txt");
+    return path;
+}
+
+bool knownToShowNothing(const std::string& key)
+{
+    std::ifstream note(showsNothingNote());
+    std::string line;
+    while (!key.empty() && std::getline(note, line)) {
+        if (line == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void noteShowsNothing(const std::string& key)
+{
+    if (!key.empty() && !knownToShowNothing(key)) {
+        std::ofstream(showsNothingNote(), std::ios::app) << key << "\n";
+    }
+}
+
+} // namespace
+
 bool XConnection::blankLongEnough(const BlankSince& since)
 {
-    return watched_ != nullptr &&
-           std::chrono::steady_clock::now() - since.when >= blankWindowPatience &&
-           watched_->processorTime() - since.work >=
-               std::max(blankWindowWork, blankWindowWorkPerStart * since.work);
+    if (watched_ == nullptr) {
+        return false;
+    }
+    const auto blackFor = std::chrono::steady_clock::now() - since.when;
+    const std::string key = buildKey(*watched_);
+    if (blackFor >= blankWindowKnownPatience && knownToShowNothing(key)) {
+        return true;
+    }
+    const bool enough = blackFor >= blankWindowPatience &&
+                        watched_->processorTime() - since.work >=
+                            std::max(blankWindowWork, blankWindowWorkPerStart * since.work);
+    if (enough) {
+        noteShowsNothing(key);
+    }
+    return enough;
 }
 
 std::string XConnection::describeBlank(const BlankSince& since)

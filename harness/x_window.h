@@ -41,6 +41,10 @@ constexpr std::chrono::milliseconds defaultTimeout{20000};
 constexpr std::chrono::milliseconds blankWindowPatience{1000};
 constexpr std::chrono::milliseconds blankWindowWork{500};
 constexpr int blankWindowWorkPerStart = 4;
+// Once one wait has found a build of the program to show nothing, the others of the run (every
+// window test fails so then) give its window this long: they are told so by a note in the
+// artifacts' folder, kept for that build (its path, size and time).
+constexpr std::chrono::milliseconds blankWindowKnownPatience{300};
 
 // When a window began to show nothing, and how much processor time the watched program had used
 // by then.
