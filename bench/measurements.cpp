@@ -115,9 +115,13 @@ double startUpOnce(harness::XConnection& x, const std::string& program, const st
     const auto start = Clock::now();
     std::chrono::duration<double, std::milli> elapsed{};
     {
-        const harness::DemoProcess process(program, {});
+        harness::DemoProcess process(program, {});
         std::optional<Window> window;
         for (;;) {
+            if (!process.running()) {
+                throw std::runtime_error(program + " ended before it drew anything, with " +
+                                         harness::describe(*process.waitForExit({})));
+            }
             if (!window) {
                 window = x.findWindow(title);
             }

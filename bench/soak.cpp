@@ -309,9 +309,15 @@ SoakResult runSoak(double seconds, unsigned int seed)
 
     measuring("the soak: the demo's start and warm-up");
     CountedProgram program;
+    // A demo that dies, or whose window stays black, is given up on at once.
+    x.watch(&program.process());
+    struct Unwatch {
+        harness::XConnection& x;
+        ~Unwatch() { x.watch(nullptr); }
+    } unwatch{x};
     const auto window = x.waitForWindow();
     if (!window) {
-        throw std::runtime_error("the demo's window did not appear");
+        throw std::runtime_error("the demo's window did not appear: " + x.watchedProgramState());
     }
     if (!program.waitForFrames(1, programTimeout)) {
         throw std::runtime_error(program.process().running()
@@ -326,7 +332,7 @@ SoakResult runSoak(double seconds, unsigned int seed)
     }
     const auto initial = x.waitForDrawnFrame(*window);
     if (!initial) {
-        throw std::runtime_error("the demo's window could not be read");
+        throw std::runtime_error("the demo's window shows nothing: " + x.watchedProgramState());
     }
     sampleMemory(program, result, result.residentWarmKb);
 
