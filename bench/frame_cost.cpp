@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include <pthread.h>
-#include <time.h>
 
 #include <benchmark/benchmark.h>
 

@@ -370,7 +370,8 @@ std::optional<Frame> XConnection::grab(Window window)
         for (int x = 0; x < size.width; ++x) {
             std::uint32_t pixel = 0;
             if (plain) {
-                const auto* bytes = reinterpret_cast<const unsigned char*>(row) + 4 * x;
+                const auto* bytes = reinterpret_cast<const unsigned char*>(row) +
+                                    4 * static_cast<std::ptrdiff_t>(x);
                 pixel = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8U |
                         std::uint32_t{bytes[2]} << 16U;
             } else {
