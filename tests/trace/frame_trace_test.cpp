@@ -121,9 +121,9 @@ TEST_F(IdleTrace, FirstFrameIsExactlyTheExpectedCallSequence)
         std::string list;
         for (const trace::Departure& departure : departures) {
             const std::string from = departure.seen ? trace::madeAt(*departure.seen) : "";
-            list += "\n  " + trace::describe(departure, from.empty() ? from : from.substr(1)) +
-                    (departure.seen ? " (dump line " + std::to_string(departure.seen->line) + ")"
-                                    : "");
+            list +=
+                "\n  " + trace::describe(departure, from.empty() ? from : from.substr(1)) +
+                (departure.seen ? " (dump line " + std::to_string(departure.seen->line) + ")" : "");
         }
         FAIL() << "the program's first frame is not the gallery's description:" << list << "\n"
                << trace::remedy(departures) << trace::describeDropped(first) << "\n"
