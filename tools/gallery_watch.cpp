@@ -316,7 +316,10 @@ bool Watch::build()
     const std::string log = path("watch-build.log");
     std::ofstream(log) << cmake.standardOutput() << errors;
 
-    const std::vector<std::string> messages = compilerMessages(errors, options_.sourceDir);
+    std::vector<std::string> messages = compilerMessages(errors, options_.sourceDir);
+    if (messages.empty() && !(ended.exited && ended.status == 0)) {
+        messages = linesOf(errors); // a failure of make's own: its lines are all there is
+    }
     const bool built = ended.exited && ended.status == 0;
     if (built) {
         compareBuilt_ = true;
