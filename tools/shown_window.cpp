@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace watch {
@@ -80,6 +81,55 @@ std::set<Window> titledWindows(Display* display)
     return titled;
 }
 
+std::optional<Window> parentOf(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return std::nullopt;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return parent;
+}
+
+// The widths of a window manager's frame round a window, as _NET_FRAME_EXTENTS gives them.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+std::optional<FrameExtents> frameExtents(Display* display, Window window)
+{
+    const Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
+    if (property == 0) {
+        return std::nullopt; // no window manager has named it on this display
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<FrameExtents> extents;
+    if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &remaining, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4) {
+        // Format 32 comes as longs, whatever their size.
+        const auto* values = reinterpret_cast<const long*>(data);
+        extents = FrameExtents{static_cast<int>(values[0]), static_cast<int>(values[1]),
+                               static_cast<int>(values[2]), static_cast<int>(values[3])};
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return extents;
+}
+
 } // namespace
 
 std::string Place::geometry() const
@@ -126,29 +176,31 @@ std::optional<Place> ShownWindow::place()
     if (!window_ || !exists(*window_)) {
         return std::nullopt;
     }
-    // Up to the child of the root: the window manager's frame, or the window itself.
-    Window outermost = *window_;
-    for (;;) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display_, outermost, &root, &parent, &children, &count) == 0) {
-            return std::nullopt;
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-        if (parent == root || parent == 0) {
-            break;
-        }
-        outermost = parent;
-    }
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display_, outermost, &attributes) == 0) {
+    const Window root = DefaultRootWindow(display_);
+    Place place;
+    Window child = 0;
+    if (XTranslateCoordinates(display_, *window_, root, 0, 0, &place.x, &place.y, &child) == 0) {
         return std::nullopt;
     }
-    return Place{attributes.x, attributes.y};
+    // A window manager that follows the EWMH says how wide the frame it draws is on each side:
+    // the frame's corner lies that far up and left of the window's.
+    if (const std::optional<FrameExtents> frame = frameExtents(display_, *window_)) {
+        return Place{place.x - frame->left, place.y - frame->top};
+    }
+    // Another one may still have put the window in a frame: the child of the root above it.
+    Window outermost = *window_;
+    for (;;) {
+        const std::optional<Window> parent = parentOf(display_, outermost);
+        if (!parent || *parent == root) {
+            break;
+        }
+        outermost = *parent;
+    }
+    XWindowAttributes attributes{};
+    if (outermost != *window_ && XGetWindowAttributes(display_, outermost, &attributes) != 0) {
+        return Place{attributes.x, attributes.y};
+    }
+    return place;
 }
 
 void ShownWindow::waitUntilGone(std::chrono::milliseconds timeout)

@@ -12,9 +12,9 @@
 
 namespace watch {
 
-// Where a window is on the screen: the top-left corner of its outermost frame (the window
-// itself where no window manager frames it). That is the corner that the toolkit's -geometry
-// +X+Y places, since GLUT asks for the default, north-west gravity.
+// Where a window is on the screen: the top-left corner of the frame that the window manager
+// draws round it (the window's own where none does). That is the corner that the toolkit's
+// -geometry +X+Y places, since GLUT asks for the default, north-west gravity.
 struct Place {
     int x = 0;
     int y = 0;
