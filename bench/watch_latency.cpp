@@ -34,6 +34,7 @@
 #include "demo_process.h"
 #include "scene_mapping.h"
 #include "source_copy.h"
+#include "statistics.h"
 #include "time_limit.h"
 #include "x_server.h"
 #include "x_window.h"
@@ -200,23 +201,12 @@ void readSteps(const fs::path& log, Round& round)
     }
 }
 
-// The middle value (the mean of the middle two for an even count).
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
-
 std::string figures(const std::vector<double>& values)
 {
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
     char text[96];
-    std::snprintf(text, sizeof text, "%7.0f ms  (%.0f to %.0f)", median(sorted),
+    std::snprintf(text, sizeof text, "%7.0f ms  (%.0f to %.0f)", bench::median(sorted),
                   sorted.empty() ? 0.0 : sorted.front(), sorted.empty() ? 0.0 : sorted.back());
     return text;
 }

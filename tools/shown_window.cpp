@@ -47,20 +47,32 @@ std::string titleOf(Display* display, Window window)
     return title;
 }
 
-std::vector<Window> childrenOf(Display* display, Window parent)
+// A window's place in the tree: its parent and its children, bottom first.
+struct TreeNode {
+    Window parent = 0;
+    std::vector<Window> children;
+};
+
+std::optional<TreeNode> queryTree(Display* display, Window window)
 {
     Window root = 0;
-    Window itsParent = 0;
+    Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    std::vector<Window> found;
-    if (XQueryTree(display, parent, &root, &itsParent, &children, &count) != 0) {
-        found.assign(children, children + count);
-        if (children != nullptr) {
-            XFree(children);
-        }
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return std::nullopt;
     }
-    return found;
+    TreeNode node{parent, std::vector<Window>(children, children + count)};
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return node;
+}
+
+std::vector<Window> childrenOf(Display* display, Window parent)
+{
+    const std::optional<TreeNode> node = queryTree(display, parent);
+    return node ? node->children : std::vector<Window>();
 }
 
 // The windows titled as the program's among the root's children and their children: a window
@@ -83,17 +95,8 @@ std::set<Window> titledWindows(Display* display)
 
 std::optional<Window> parentOf(Display* display, Window window)
 {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return std::nullopt;
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return parent;
+    const std::optional<TreeNode> node = queryTree(display, window);
+    return node ? std::optional<Window>(node->parent) : std::nullopt;
 }
 
 // The widths of a window manager's frame round a window, as _NET_FRAME_EXTENTS gives them.

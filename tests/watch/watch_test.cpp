@@ -27,11 +27,11 @@
 #include <thread>
 #include <vector>
 
-#include <png.h>
 #include <unistd.h>
 
 #include "demo_process.h"
 #include "expected_picture.h"
+#include "frame.h"
 #include "picture_difference.h"
 #include "pixel_probe.h"
 #include "probe.h"
@@ -447,30 +447,6 @@ private:
     std::unique_ptr<harness::DemoProcess> watch_;
 };
 
-// A PNG as the harness holds a frame; nullopt if it cannot be read.
-std::optional<harness::Frame> readPng(const fs::path& path)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return std::nullopt;
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    harness::Frame frame;
-    frame.width = static_cast<int>(image.width);
-    frame.height = static_cast<int>(image.height);
-    for (std::size_t at = 0; at + 2 < bytes.size(); at += 3) {
-        frame.pixels.push_back(static_cast<std::uint32_t>(bytes[at]) << 16 |
-                               static_cast<std::uint32_t>(bytes[at + 1]) << 8 | bytes[at + 2]);
-    }
-    return frame;
-}
-
 bool showsGallery(const harness::Frame& frame)
 {
     static const expected::Picture picture;
@@ -754,7 +730,7 @@ TEST(WatchWithoutDisplay, EachRoundSavesTheScreenshotAndTheDifferenceAndSaysWher
 
     ASSERT_TRUE(session.waitForRoundsEnded(1, firstBuildLimit));
     EXPECT_TRUE(savedBoth(session.rounds().back())) << session.output();
-    std::optional<harness::Frame> drawn = readPng(screenshot);
+    std::optional<harness::Frame> drawn = harness::readPng(screenshot);
     ASSERT_TRUE(drawn) << "no picture in " << screenshot;
     EXPECT_TRUE(showsGallery(*drawn)) << harness::saveForInspection(*drawn, "screenshot");
     EXPECT_TRUE(fs::exists(difference));
@@ -762,7 +738,7 @@ TEST(WatchWithoutDisplay, EachRoundSavesTheScreenshotAndTheDifferenceAndSaysWher
     saveInPlace(session.gallery(), replaced(session.original(), apexLine, movedApexLine));
     ASSERT_TRUE(session.waitForRoundsEnded(2, roundLimit));
     EXPECT_TRUE(savedBoth(session.rounds().back())) << session.output();
-    drawn = readPng(screenshot);
+    drawn = harness::readPng(screenshot);
     ASSERT_TRUE(drawn) << "no picture in " << screenshot;
     EXPECT_TRUE(showsMovedApex(*drawn)) << harness::saveForInspection(*drawn, "screenshot");
 
