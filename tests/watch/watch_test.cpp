@@ -503,7 +503,7 @@ protected:
             << harness::saveForInspection(lastSeen, "start");
     }
 
-    std::string withMovedApex() const
+    static std::string withMovedApex()
     {
         return replaced(session->original(), apexLine, movedApexLine);
     }
