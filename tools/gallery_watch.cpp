@@ -14,7 +14,6 @@
 // BUILD_DIR/difference.png. Ctrl-C (SIGINT), SIGTERM or SIGHUP ends the program, the build or
 // report under way, everything they started and the watch, with status 0.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -113,7 +112,8 @@ std::string listed(const std::vector<std::string>& files)
         text += (i == 0 ? "" : last ? " and " : ", ") + files[i];
     }
     if (files.size() > named) {
-        text += " and " + std::to_string(files.size() - named) + " more files";
+        const std::size_t more = files.size() - named;
+        text += " and " + std::to_string(more) + (more == 1 ? " more file" : " more files");
     }
     return text;
 }
@@ -210,6 +210,8 @@ struct Options {
     std::string displayName; // empty: no display
 };
 
+// The watch itself: the saves it waits for, the program in the window (with a display), and
+// the round that each save starts.
 class Watch {
 public:
     explicit Watch(Options options);
@@ -219,15 +221,22 @@ private:
     // How a wait for a child process ended.
     enum class Woken { ended, saved, stopped };
 
+    // One save's round: the build, then the new program in the window, then its report.
     void round();
+    // Builds the program; prints the compiler's messages, and false if the build failed.
     bool build();
     // Ends the program that runs (if any) and starts the one just built; false if the one that
     // runs is the same build.
     bool show(Clock::duration buildTime);
+    // Ends the program in the window, noting first where its window is.
     void endShown();
+    // Prints what gallery_compare says of the program just built; a newer save cuts it short.
     void report();
+    // The files saved, once the sources have been quiet for a moment after a save; none if the
+    // watch is to end.
     std::vector<std::string> waitForSaves();
     Woken waitFor(harness::DemoProcess& child, bool untilSaved);
+    // Finds the window of the program shown, notes where it is, and says so if it has ended.
     void lookAtShownProgram();
     void endEverything();
 
