@@ -6,12 +6,15 @@
 // of three panels: expected, drawn and the difference, wrong pixels marked by kind. A program
 // that dies, never finishes a frame or never shows one is answered too: with the signal and
 // where it struck, where the program was stuck, or what stopped the frame.
-//   gallery_compare PROGRAM DIFFERENCE.png
+//   gallery_compare [--screenshot DRAWN.png] PROGRAM DIFFERENCE.png
 // PROGRAM is a tavrilon built with debug information, so that the trace can name source lines.
+// --screenshot also writes the drawn picture alone (the watch mode of script/run writes it when
+// there is no display to show the window on).
 // Status 0 when the picture and the calls are the gallery's and no GL error is raised, 1 when
 // something differs (the program's death and an endless frame included), 2 when the program
 // could not be looked at. How the program ended after q is noted, not judged. The difference
-// picture is removed first and written again only when the window showed a picture.
+// picture (and the drawn one) is removed first and written again only when the window showed a
+// picture.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -500,10 +503,14 @@ bool firstFrameCut(const Run& run, const trace::Frames& frames)
     return true;
 }
 
-int compare(const std::string& program, const std::string& picturePath)
+int compare(const std::string& program, const std::string& picturePath,
+            const std::string& screenshotPath)
 {
     // No picture of an earlier run is left to be taken for this one's.
     std::remove(picturePath.c_str());
+    if (!screenshotPath.empty()) {
+        std::remove(screenshotPath.c_str());
+    }
     harness::XServer::shared(); // a private X server; DISPLAY names it from here on
     const harness::TraceFile traceFile;
     const Run run = runTraced(program, traceFile.path());
@@ -549,6 +556,12 @@ int compare(const std::string& program, const std::string& picturePath)
     bool same = reportEnd(run, frames, traceRead);
     if (run.picture) {
         same = reportPicture(*run.picture, run.blank, whatStopped, picturePath) && same;
+        if (!screenshotPath.empty()) {
+            const bool written = harness::writePng(*run.picture, screenshotPath);
+            std::cout << "  the drawn picture alone "
+                      << (written ? "saved to " : "could not be saved to ") << screenshotPath
+                      << "\n";
+        }
     } else {
         std::cout << "picture: none, since the window showed none; no difference picture is "
                      "written ("
@@ -584,12 +597,18 @@ int compare(const std::string& program, const std::string& picturePath)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: " << argv[0] << " PROGRAM DIFFERENCE.png\n";
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string screenshotPath;
+    if (arguments.size() >= 2 && arguments[0] == "--screenshot") {
+        screenshotPath = arguments[1];
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+    }
+    if (arguments.size() != 2) {
+        std::cerr << "usage: " << argv[0] << " [--screenshot DRAWN.png] PROGRAM DIFFERENCE.png\n";
         return 2;
     }
     try {
-        return compare(argv[1], argv[2]);
+        return compare(arguments[0], arguments[1], screenshotPath);
     } catch (const std::exception& failure) {
         std::cerr << argv[0] << ": " << failure.what() << "\n";
         return 2;
