@@ -258,6 +258,13 @@ int run(const Options& options)
         throw std::runtime_error("the watch's first round did not end; it printed:\n" +
                                  watch.standardOutput() + watch.standardError());
     }
+    // The rounds wait for a change of the gallery to show: the program as it is must draw the
+    // gallery, as the learner's command that the watch ran on it says.
+    if (watch.standardOutput().find("\nunchanged: ") == std::string::npos) {
+        throw std::runtime_error("the program as built is not the gallery, so no change can be "
+                                 "timed; the watch printed:\n" +
+                                 watch.standardOutput());
+    }
 
     std::vector<Round> rounds;
     // One unmeasured round first: the first incremental build reads what the full one left.

@@ -487,6 +487,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(session->waitForRoundsEnded(1, firstBuildLimit));
+        // The cases change the gallery and look for the change: they need the program as it is
+        // to draw the gallery, as the learner's command, which the watch ran on it, says. If it
+        // does not, the first case says so once, and the others would only wait to repeat it.
+        if (notTheGallery) {
+            GTEST_SKIP() << "the program as built is not the gallery: see the first case";
+        }
+        if (session->rounds().front().find("\nunchanged: ") == std::string::npos) {
+            notTheGallery = true;
+            FAIL() << "the program as built is not the gallery, by the learner's command's report "
+                      "that the watch printed on it, so no change can be seen in the window:\n"
+                   << session->rounds().front();
+        }
         if (readFile(session->gallery()) != session->original()) {
             // What an earlier case left changed: its save makes a round of its own.
             const int started = session->roundsStarted();
@@ -509,9 +521,11 @@ protected:
     }
 
     static std::unique_ptr<Session> session;
+    static bool notTheGallery;
 };
 
 std::unique_ptr<Session> Watch::session;
+bool Watch::notTheGallery = false;
 
 TEST_F(Watch, SavedVertexShowsInTheOldWindowsPlaceAndTheOldProgramIsGone)
 {
