@@ -15,6 +15,7 @@
 #include "demo_session.h"
 #include "expected_picture.h"
 #include "probe.h"
+#include "time_scale.h"
 
 namespace {
 
@@ -150,8 +151,12 @@ const HoldCase holdCases[] = {
 // Twenty steps leave some of the drawing in the window; from twenty-two on, nothing is left
 // and every count of steps looks the same.
 constexpr int mostSteps = 20;
-// The pause between two frames that must be the same for the picture to count as still.
+// The pause between two frames that must be the same for the picture to count as still: a
+// settling time, not on the time scale.
 constexpr std::chrono::milliseconds stillFor{150};
+// How many such pauses the picture may take to come to rest once the key is let go, on a fast
+// machine: about seven seconds, times the time scale (harness/time_scale.h).
+constexpr int stillnessAttempts = 50;
 
 void PrintTo(const HoldCase& param, std::ostream* out)
 {
@@ -183,7 +188,7 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
     // Once let go, the picture comes to rest: two frames a moment apart are the same.
     std::optional<harness::Frame> still;
     harness::Frame before = session.grab();
-    for (int attempt = 0; attempt < 50 && !still; ++attempt) {
+    for (int attempt = 0; attempt < stillnessAttempts * harness::timeScale() && !still; ++attempt) {
         std::this_thread::sleep_for(stillFor);
         harness::Frame now = session.grab();
         if (now == before) {
@@ -191,7 +196,10 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
         }
         before = now;
     }
-    ASSERT_TRUE(still) << "the picture kept changing after " << hold.key.name << " was let go";
+    ASSERT_TRUE(still) << "the picture kept changing after " << hold.key.name << " was let go, "
+                       << stillnessAttempts * harness::timeScale() << " looks " << stillFor.count()
+                       << " ms apart (" << stillnessAttempts << " at time scale "
+                       << harness::timeScale() << ", TAVRILON_TIME_SCALE)";
 
     // The number of steps whose picture it is, else the count whose picture it is nearest.
     int steps = 0;
