@@ -14,14 +14,14 @@ namespace harness {
 namespace {
 
 std::mutex stepLock;
-std::string step = "starting"; // what noteStep() last noted, under stepLock
+std::string lastStep = "starting"; // what noteStep() last noted, under stepLock
 
 } // namespace
 
-void noteStep(const std::string& what)
+void noteStep(const std::string& step)
 {
     const std::lock_guard<std::mutex> lock(stepLock);
-    step = what;
+    lastStep = step;
 }
 
 std::optional<std::chrono::milliseconds> handedTimeLimit()
@@ -47,7 +47,7 @@ void limitRunTime(const std::string& name, std::chrono::milliseconds limit)
         std::string doing;
         {
             const std::lock_guard<std::mutex> lock(stepLock);
-            doing = step;
+            doing = lastStep;
         }
         std::fprintf(stderr,
                      "%s: gave up after %s, the whole run's limit, while %s: the machine is too "
