@@ -263,4 +263,72 @@ INSTANTIATE_TEST_SUITE_P(ExpectedPicture, PictureChange, ::testing::ValuesIn(cha
                              return std::string(param.param.name);
                          });
 
+// Thirteen steps to the right put the stippled lines' first vertices, their right-hand ends, out
+// of the window: clipping gives each line a new first vertex at the window's right edge, and
+// where the stipple count starts is then the implementation's choice: from the vertex the
+// program gave, as if unclipped (llvmpipe: dots in the columns 627 - 8k, or one column either
+// way by the second line rule), or from the edge (softpipe, and the diamond-exit picture: 599 -
+// 8k, or 598 - 8k). From anywhere else (597 - 8k) it is a fault.
+const expected::View clippedAtTheStart{expected::stepsOf(13), 0.0f};
+
+// The dotted width-1 line at y = 1.0 in that view drawn again, its dots every eighth column
+// leftwards from the column given, as far as the line goes.
+void redrawClippedDots(Frame& frame, int fromColumn)
+{
+    const auto end = scene_mapping::sceneToWindow(-1.0, 1.0, clippedAtTheStart.offsetX);
+    const int row = static_cast<int>(std::floor(end.y));
+    const int leftmost = static_cast<int>(std::floor(end.x));
+    for (int column = leftmost; column < size; ++column) {
+        set(frame, column, row, false);
+    }
+    for (int column = fromColumn; column > leftmost; column -= 8) {
+        set(frame, column, row, true);
+    }
+}
+
+struct ClippedStippleCase {
+    const char* name;
+    int firstDot; // the column of the dot drawn last in the line's order, nearest the edge
+    bool allowed;
+};
+
+const ClippedStippleCase clippedStippleCases[] = {
+    {"CountedFromTheVertex", 627 - 4 * 8, true},
+    {"CountedFromTheEdge", size - 1, true},
+    {"CountedFromTheEdgeOnePixelLater", size - 2, true},
+    {"CountedFromNeither", size - 3, false},
+};
+
+void PrintTo(const ClippedStippleCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
+
+class ClippedStipple : public ::testing::TestWithParam<ClippedStippleCase> {};
+
+TEST_P(ClippedStipple, IsAcceptedExactlyWhenGLAllowsIt)
+{
+    const expected::Picture picture(clippedAtTheStart);
+    Frame frame = picture.diamondExit();
+    const auto countMisses = [&](const Frame& f) {
+        size_t count = 0;
+        for (const harness::Probe& probe : picture.everyPixel(f)) {
+            count += f.at(probe.column, probe.row) != probe.expected ? 1U : 0U;
+        }
+        return count;
+    };
+    ASSERT_EQ(countMisses(frame), 0U) << "the diamond-exit outcome is rejected";
+    redrawClippedDots(frame, GetParam().firstDot);
+    if (GetParam().allowed) {
+        EXPECT_EQ(countMisses(frame), 0U) << "an allowed outcome is rejected";
+    } else {
+        EXPECT_GT(countMisses(frame), 0U) << "a fault is accepted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ExpectedPicture, ClippedStipple, ::testing::ValuesIn(clippedStippleCases),
+                         [](const ::testing::TestParamInfo<ClippedStippleCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 } // namespace

@@ -48,6 +48,9 @@ const PanCase panCases[] = {
     // the last column is the rasteriser's call; everywhere else it must be gone, and the
     // picture's left edge, x = -1, now stands at x = 0.1.
     {"ElevenRights", std::vector<Key>(11, window_tests::right), 11, 0},
+    // Thirteen put the stippled lines' first vertices, their right-hand ends, out of the window:
+    // where the clipped lines' stipple count starts is the rasteriser's call.
+    {"ThirteenRights", std::vector<Key>(13, window_tests::right), 13, 0},
     // Far enough for nothing to be left in the window.
     {"TwentyTwoRights", std::vector<Key>(22, window_tests::right), 22, 0},
 };
@@ -149,8 +152,10 @@ const HoldCase holdCases[] = {
 };
 
 // Twenty steps leave some of the drawing in the window; from twenty-two on, nothing is left
-// and every count of steps looks the same.
-constexpr int mostSteps = 20;
+// and every count of steps looks the same, so twenty-two stands for any count from there. A
+// slow machine holds the key longer before the test sees a repeat's picture (an emulated one
+// has held it for thirteen steps), and may hold it for more than twenty-two.
+constexpr int mostSteps = 22;
 // The pause between two frames that must be the same for the picture to count as still: a
 // settling time, not on the time scale.
 constexpr std::chrono::milliseconds stillFor{150};
@@ -222,6 +227,7 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
         const expected::Picture picture(
             {stepsOf(nearest * hold.stepX), stepsOf(nearest * hold.stepY)});
         ADD_FAILURE() << "the picture is not " << hold.key.name << " pressed 1 to " << mostSteps
+                      << " (or more)"
                       << " times; nearest, " << nearest << " times:\n"
                       << harness::checkProbes(*still, picture.everyPixel(*still), "held").message();
         return;
