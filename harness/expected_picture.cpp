@@ -86,25 +86,28 @@ Answer within(double position, double start, double end)
 // width in consecutive rows around its position. The stipple pattern keeps or drops each run
 // whole, counting from the first fragment drawn.
 //
-// Where a line from `from` to `to` is inside the window: from the fraction of the way where it
-// enters to the one where it leaves (0 and 1 when it stays inside; enters >= leaves when it
-// never comes in). A line along an edge, within the rounding margin, counts as inside.
+// Where a line from `from` to `to` is inside the window, grown by `margin` on every side: from
+// the fraction of the way where it enters to the one where it leaves (0 and 1 when it stays
+// inside; enters >= leaves when it never comes in).
 struct Crossing {
     double enters = 0.0;
     double leaves = 1.0;
 };
 
-Crossing windowCrossing(WindowPoint from, WindowPoint to, const View& view)
+Crossing windowCrossing(WindowPoint from, WindowPoint to, const View& view, double margin)
 {
     Crossing crossing;
     const auto clip = [&](double start, double change, double limit) {
-        for (const double edge : {-roundingMargin, limit + roundingMargin}) {
-            if (change == 0.0 && (start < -roundingMargin || start > limit + roundingMargin)) {
+        const double low = -margin;
+        const double high = limit + margin;
+        for (const double edge : {low, high}) {
+            if (change == 0.0 && (start < low || start > high)) {
                 crossing.enters = 1.0; // parallel to the edge, outside the window
                 crossing.leaves = 0.0;
             } else if (change != 0.0) {
                 const double t = (edge - start) / change;
-                if (edge < 0.0 ? change > 0.0 : change < 0.0) {
+                // Coming in across the low edge moves up, across the high edge down.
+                if (edge == low ? change > 0.0 : change < 0.0) {
                     crossing.enters = std::max(crossing.enters, t);
                 } else {
                     crossing.leaves = std::min(crossing.leaves, t);
@@ -126,15 +129,19 @@ Segment lineSegment(WindowPoint from, WindowPoint to, bool alongX, const Element
                     const View& view)
 {
     // Where the line crosses the window's edges, as fractions of the way from `from` to `to`.
-    const auto [enters, leaves] = windowCrossing(from, to, view);
+    // A line along an edge, within the rounding margin, counts as inside, and may be clipped
+    // away whole.
+    const auto [enters, leaves] = windowCrossing(from, to, view, roundingMargin);
     if (enters >= leaves) {
         return {}; // wholly outside the window: clipped away
     }
+    const Crossing surelyInside = windowCrossing(from, to, view, -roundingMargin);
 
     Segment segment;
     segment.alongX = alongX;
     segment.width = element.lineWidth;
     segment.stipple = element.stipple;
+    segment.mayBeClippedAway = surelyInside.enters >= surelyInside.leaves;
     const double shift = (element.lineWidth - 1) / 2.0;
     (segment.alongX ? from.y : from.x) -= shift;
     (segment.alongX ? to.y : to.x) -= shift;
@@ -325,7 +332,7 @@ Shape shapeOf(const Element& element, const View& view)
             // segment's first fragment; an implementation may count from there (softpipe
             // does) or, as if unclipped, from the vertex the program gave (llvmpipe does).
             std::vector<WindowPoint> starts{corners[0]};
-            const Crossing crossing = windowCrossing(corners[0], corners[1], view);
+            const Crossing crossing = windowCrossing(corners[0], corners[1], view, roundingMargin);
             if (element.stipple != solid && crossing.enters > 0.0 &&
                 crossing.enters < crossing.leaves) {
                 starts.push_back({corners[0].x + (corners[1].x - corners[0].x) * crossing.enters,
@@ -567,6 +574,10 @@ Reading read(const Segment& segment, const Frame& seen, const Claims& others,
                 bestLast = last;
             }
         }
+    }
+    // A line that rounding may put outside the window may draw nothing at all.
+    if (segment.mayBeClippedAway && (!best || nothingBefore[count] <= best->cost)) {
+        return Reading{{}, std::nullopt, nothingBefore[count]};
     }
     if (!best) {
         // The joint allows nothing the rules allow: read the segment on its own, so that the

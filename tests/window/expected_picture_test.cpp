@@ -190,6 +190,16 @@ const ChangeCase changeCases[] = {
     {"DotsOnePixelLaterFromALaterStart", [](Frame& f) { moveDots(f, -1); }, true},
     {"DotsTwoPixelsLater", [](Frame& f) { moveDots(f, -2); }, false},
     {"OneDotMissing", [](Frame& f) { set(f, pixelOf(-0.1, 1.0).column - 16, 572, false); }, false},
+    // A line well inside the window is drawn: it may not vanish, as one on an edge may.
+    {"LetterEMiddleBarMissing",
+     [](Frame& f) {
+         const At from = pixelOf(-1.0, 0.25);
+         const At to = pixelOf(-0.8, 0.25);
+         for (int column = from.column + 1; column <= to.column; ++column) {
+             set(f, column, from.row, false);
+         }
+     },
+     false},
     // A slanted line's fragment may lie one pixel across, one per column, unbroken.
     {"StripPixelOneRowAcross",
      [](Frame& f) {
@@ -330,5 +340,50 @@ INSTANTIATE_TEST_SUITE_P(ExpectedPicture, ClippedStipple, ::testing::ValuesIn(cl
                          [](const ::testing::TestParamInfo<ClippedStippleCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// Sixteen steps down put the dash-dot-dash line of width 5, y = 0.5, on the window's bottom edge
+// (y = -1.1), to within the rounding margin: rounding may leave it inside, where its upper rows
+// show, or put it outside, where clipping takes it away whole, wide as it is. Half of it is
+// neither.
+const expected::View wideLineOnTheEdge{0.0f, expected::stepsOf(-16)};
+
+// Clears the bottom rows of the window between two columns.
+void clearBottomRows(Frame& frame, int fromColumn, int toColumn)
+{
+    for (int column = fromColumn; column <= toColumn; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            set(frame, column, row, false);
+        }
+    }
+}
+
+TEST(ExpectedPicture, AcceptsAWideLineOnTheEdgeDrawnOrClippedAwayButNotHalfOfIt)
+{
+    const expected::Picture picture(wideLineOnTheEdge);
+    const auto countMisses = [&](const Frame& f) {
+        size_t count = 0;
+        for (const harness::Probe& probe : picture.everyPixel(f)) {
+            count += f.at(probe.column, probe.row) != probe.expected ? 1U : 0U;
+        }
+        return count;
+    };
+    const Frame drawn = picture.diamondExit();
+    ASSERT_EQ(countMisses(drawn), 0U) << "the diamond-exit outcome is rejected";
+    const At start = pixelOf(-0.1, 0.5);
+    const At end = pixelOf(-1.0, 0.5);
+    bool shows = false;
+    for (int column = end.column; column <= start.column; ++column) {
+        shows = shows || drawn.isWhite(column, 0);
+    }
+    ASSERT_TRUE(shows) << "the line does not show in this view";
+
+    Frame clippedAway = drawn;
+    clearBottomRows(clippedAway, end.column - 2, start.column + 2);
+    EXPECT_EQ(countMisses(clippedAway), 0U) << "the line clipped away whole is rejected";
+
+    Frame half = drawn;
+    clearBottomRows(half, (end.column + start.column) / 2, start.column + 2);
+    EXPECT_GT(countMisses(half), 0U) << "half of the line is accepted";
+}
 
 } // namespace
