@@ -32,13 +32,24 @@ Frame allowedFrame()
 }
 
 // How many pixels of the frame no allowed outcome explains, in the outcome nearest to it.
-size_t misses(const Frame& frame)
+size_t misses(const Frame& frame, const expected::View& view = {})
 {
     size_t count = 0;
-    for (const harness::Probe& probe : expected::Picture().everyPixel(frame)) {
+    for (const harness::Probe& probe : expected::Picture(view).everyPixel(frame)) {
         count += frame.at(probe.column, probe.row) != probe.expected ? 1U : 0U;
     }
     return count;
+}
+
+// Expects the frame accepted when it is an allowed outcome, and rejected when it is a fault.
+void expectAcceptedExactlyWhenAllowed(const Frame& frame, bool allowed,
+                                      const expected::View& view = {})
+{
+    if (allowed) {
+        EXPECT_EQ(misses(frame, view), 0U) << "an allowed outcome is rejected";
+    } else {
+        EXPECT_GT(misses(frame, view), 0U) << "a fault is accepted";
+    }
 }
 
 // The window pixel that holds a scene point.
@@ -261,11 +272,7 @@ TEST_P(PictureChange, IsAcceptedExactlyWhenGLAllowsIt)
     const Frame before = frame;
     GetParam().change(frame);
     ASSERT_NE(frame, before) << "the change changed nothing";
-    if (GetParam().allowed) {
-        EXPECT_EQ(misses(frame), 0U) << "an allowed outcome is rejected";
-    } else {
-        EXPECT_GT(misses(frame), 0U) << "a fault is accepted";
-    }
+    expectAcceptedExactlyWhenAllowed(frame, GetParam().allowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExpectedPicture, PictureChange, ::testing::ValuesIn(changeCases),
@@ -318,22 +325,10 @@ class ClippedStipple : public ::testing::TestWithParam<ClippedStippleCase> {};
 
 TEST_P(ClippedStipple, IsAcceptedExactlyWhenGLAllowsIt)
 {
-    const expected::Picture picture(clippedAtTheStart);
-    Frame frame = picture.diamondExit();
-    const auto countMisses = [&](const Frame& f) {
-        size_t count = 0;
-        for (const harness::Probe& probe : picture.everyPixel(f)) {
-            count += f.at(probe.column, probe.row) != probe.expected ? 1U : 0U;
-        }
-        return count;
-    };
-    ASSERT_EQ(countMisses(frame), 0U) << "the diamond-exit outcome is rejected";
+    Frame frame = expected::Picture(clippedAtTheStart).diamondExit();
+    ASSERT_EQ(misses(frame, clippedAtTheStart), 0U) << "the diamond-exit outcome is rejected";
     redrawClippedDots(frame, GetParam().firstDot);
-    if (GetParam().allowed) {
-        EXPECT_EQ(countMisses(frame), 0U) << "an allowed outcome is rejected";
-    } else {
-        EXPECT_GT(countMisses(frame), 0U) << "a fault is accepted";
-    }
+    expectAcceptedExactlyWhenAllowed(frame, GetParam().allowed, clippedAtTheStart);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExpectedPicture, ClippedStipple, ::testing::ValuesIn(clippedStippleCases),
@@ -359,16 +354,8 @@ void clearBottomRows(Frame& frame, int fromColumn, int toColumn)
 
 TEST(ExpectedPicture, AcceptsAWideLineOnTheEdgeDrawnOrClippedAwayButNotHalfOfIt)
 {
-    const expected::Picture picture(wideLineOnTheEdge);
-    const auto countMisses = [&](const Frame& f) {
-        size_t count = 0;
-        for (const harness::Probe& probe : picture.everyPixel(f)) {
-            count += f.at(probe.column, probe.row) != probe.expected ? 1U : 0U;
-        }
-        return count;
-    };
-    const Frame drawn = picture.diamondExit();
-    ASSERT_EQ(countMisses(drawn), 0U) << "the diamond-exit outcome is rejected";
+    const Frame drawn = expected::Picture(wideLineOnTheEdge).diamondExit();
+    ASSERT_EQ(misses(drawn, wideLineOnTheEdge), 0U) << "the diamond-exit outcome is rejected";
     const At start = pixelOf(-0.1, 0.5);
     const At end = pixelOf(-1.0, 0.5);
     bool shows = false;
@@ -379,11 +366,12 @@ TEST(ExpectedPicture, AcceptsAWideLineOnTheEdgeDrawnOrClippedAwayButNotHalfOfIt)
 
     Frame clippedAway = drawn;
     clearBottomRows(clippedAway, end.column - 2, start.column + 2);
-    EXPECT_EQ(countMisses(clippedAway), 0U) << "the line clipped away whole is rejected";
+    EXPECT_EQ(misses(clippedAway, wideLineOnTheEdge), 0U)
+        << "the line clipped away whole is rejected";
 
     Frame half = drawn;
     clearBottomRows(half, (end.column + start.column) / 2, start.column + 2);
-    EXPECT_GT(countMisses(half), 0U) << "half of the line is accepted";
+    EXPECT_GT(misses(half, wideLineOnTheEdge), 0U) << "half of the line is accepted";
 }
 
 } // namespace
