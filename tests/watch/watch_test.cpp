@@ -185,6 +185,36 @@ std::vector<pid_t> processesMarked(const std::string& variable, const std::strin
     return marked;
 }
 
+// Whether the process runs the program: the program is its executable, or, under qemu-user,
+// where a process's executable is the emulator, the program's file is mapped into it from its
+// first byte, as a program's own image is. A program replaced by a newer build shows as "PATH
+// (deleted)" in either.
+bool runsProgram(pid_t pid, const fs::path& program)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const auto isProgram = [&](const std::string& path) {
+        return path == program.string() || path == program.string() + " (deleted)";
+    };
+    std::error_code error;
+    if (isProgram(fs::read_symlink(proc + "/exe", error).string())) {
+        return true;
+    }
+    // Each line: address range, permissions, offset, device, inode, then the path, if any.
+    std::ifstream maps(proc + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range;
+        std::string permissions;
+        std::string offset;
+        fields >> range >> permissions >> offset;
+        const auto path = line.find('/');
+        if (offset == "00000000" && path != std::string::npos && isProgram(line.substr(path))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The processor time that a process has used so far.
 std::chrono::milliseconds cpuTime(pid_t pid)
 {
@@ -385,11 +415,7 @@ public:
     {
         std::vector<pid_t> found;
         for (const pid_t pid : processesMarked(markVariable, mark_)) {
-            std::error_code error;
-            const std::string exe =
-                fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
-            // A program replaced by a newer build shows as "PATH (deleted)".
-            if (exe == program.string() || exe == program.string() + " (deleted)") {
+            if (runsProgram(pid, program)) {
                 found.push_back(pid);
             }
         }
