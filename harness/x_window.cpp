@@ -45,16 +45,18 @@ bool pollUntil(std::chrono::milliseconds timeout, const Condition& condition)
     }
 }
 
-// How long to wait for weston to log that Xwayland has ended, once the connection has broken.
+// How long to wait for the compositor to say that Xwayland has ended, once the connection has
+// broken.
 constexpr std::chrono::milliseconds lostServerGrace{2000};
 
-// Xlib calls this when the connection breaks, and ends the process if it returns. Under weston
-// that means Xwayland has gone: say why, from weston's log, before the test binary ends.
+// Xlib calls this when the connection breaks, and ends the process if it returns. Under a
+// compositor that means Xwayland has gone: say why, from the compositor's log or messages,
+// before the test binary ends.
 int reportLostServer(Display* /*display*/)
 {
     XServer& server = XServer::shared();
-    // The connection may break before weston has noticed that Xwayland has gone.
-    if (server.kind() == DisplayServer::weston) {
+    // The connection may break before the compositor has noticed that Xwayland has gone.
+    if (server.kind() != DisplayServer::xvfb) {
         pollUntil(lostServerGrace, [&] { return !server.failure().empty(); });
     }
     std::fprintf(stderr, "the connection to the test X server, %s, broke. %s\n",
@@ -177,7 +179,7 @@ std::optional<Window> XConnection::waitForWindow(const std::string& title,
     if (!shown) {
         return std::nullopt;
     }
-    if (XServer::shared().hasWindowManager()) {
+    if (XServer::shared().movesWindowsAfterShowingThem()) {
         waitUntilPlaced(*found, timeout);
     }
     return found;
@@ -224,6 +226,36 @@ WindowGeometry XConnection::geometry(Window window)
     }
     takeLastError();
     return result;
+}
+
+WindowGeometry XConnection::frameGeometry(Window window)
+{
+    WindowGeometry frame = geometry(window);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    // Four CARDINALs: the frame's left, right, top and bottom borders around the window.
+    constexpr long extentsCount = 4;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_FRAME_EXTENTS", False), 0,
+                           extentsCount, False, XA_CARDINAL, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == extentsCount) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* extents = reinterpret_cast<const long*>(data);
+        const int left = static_cast<int>(extents[0]);
+        const int right = static_cast<int>(extents[1]);
+        const int top = static_cast<int>(extents[2]);
+        const int bottom = static_cast<int>(extents[3]);
+        frame = {frame.x - left, frame.y - top, frame.width + left + right,
+                 frame.height + top + bottom};
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    takeLastError();
+    return frame;
 }
 
 std::optional<Frame> XConnection::grab(Window window)
@@ -290,7 +322,7 @@ void XConnection::pressKey(Window window, KeySym key, bool withShift)
 
 void XConnection::directKeysTo(Window window)
 {
-    if (XServer::shared().hasWindowManager()) {
+    if (XServer::shared().keysFollowThePointer()) {
         // The window manager owns the focus: it undoes an XSetInputFocus (weston sets it back
         // to None), after which XTest's keys go nowhere. They go to the window under the
         // pointer instead, so the pointer is brought there.
@@ -300,8 +332,10 @@ void XConnection::directKeysTo(Window window)
                           XServer::shared().description());
         }
     } else {
-        // With no window manager nothing gives the window the focus, and XTest's events go to
-        // the focused window.
+        // XTest's events go to the focused window. With no window manager nothing gives the
+        // window the focus; mutter gives it to each new window, but takes it away only on a
+        // click, which XTest's button cannot give (its events stay inside Xwayland, which
+        // mutter does not see): the request, which mutter honours, makes sure of it.
         XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     }
 }
