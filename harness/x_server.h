@@ -38,8 +38,9 @@ public:
 
     DisplayServer kind() const { return kind_; }
 
-    // Under weston and mutter a window manager puts each top-level window in a frame of its
-    // own, places it, and decides which window has the input focus. How the two differ:
+    // Whether a window manager runs there: it puts each top-level window in a frame of its own,
+    // places it, and decides which window has the input focus. How weston's and mutter's differ:
+    bool hasWindowManager() const { return kind_ != DisplayServer::xvfb; }
 
     // Whether the window manager may move a window after it has shown it: weston first shows a
     // new window where the program asked, then moves it to where its shell places it. mutter

@@ -144,6 +144,33 @@ std::optional<Window> XConnection::findWindow(const std::string& title)
     return findChild(DefaultRootWindow(display_), title, 2);
 }
 
+bool XConnection::isProgramWindow(Window window, const std::string& title)
+{
+    if (this->title(window) != title) {
+        return false;
+    }
+    if (!XServer::shared().hasWindowManager()) {
+        return true;
+    }
+    // A frame may carry the title too: mutter 44 and later draw each frame in a client of their
+    // own, which names the frame after its window. The window manager marks the windows it
+    // manages, and only those, with WM_STATE (ICCCM 4.1.3.1).
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+    const bool managed = XGetWindowProperty(display_, window, wmState, 0, 1, False, wmState, &type,
+                                            &format, &count, &remaining, &data) == Success &&
+                         type == wmState;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    takeLastError();
+    return managed;
+}
+
 std::optional<Window> XConnection::findChild(Window parent, const std::string& title, int depth)
 {
     Window root = 0;
@@ -153,7 +180,7 @@ std::optional<Window> XConnection::findChild(Window parent, const std::string& t
     std::optional<Window> found;
     if (XQueryTree(display_, parent, &root, &itsParent, &children, &count) != 0) {
         for (unsigned int i = 0; i < count && !found; ++i) {
-            if (this->title(children[i]) == title) {
+            if (isProgramWindow(children[i], title)) {
                 found = children[i];
             }
         }

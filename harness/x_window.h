@@ -122,6 +122,9 @@ private:
     // The window with exactly this title among the children of parent, looked for down to
     // depth levels below it.
     std::optional<Window> findChild(Window parent, const std::string& title, int depth);
+    // Whether the window is a program's window with this title: under a window manager, one
+    // that it manages, not its frame.
+    bool isProgramWindow(Window window, const std::string& title);
     // Makes real key events go to the window: the focus where a request for it holds, the
     // pointer over it where the window manager keeps the focus to itself.
     void directKeysTo(Window window);
