@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -79,12 +80,20 @@ struct SessionFiles {
 // and ends what is left of the session. Does not return.
 [[noreturn]] void keepSession(int stopRead, const SessionFiles& files)
 {
+    // It stops when the test binary does, through the pipe: Ctrl+C, or a signal to the test
+    // binary's process group, ends the test binary and leaves the keeper to end the session.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        std::signal(signal, SIG_IGN);
+    }
     // Opened before the session starts, so that the command's open never waits for a writer;
     // not passed on to the session, which would keep the command reading.
     const int running = open(files.running.c_str(), O_RDWR | O_CLOEXEC);
     if (running < 0) {
         _exit(127);
     }
+    // The session's orphans become the keeper's children, so that it reaps them: dbus-run-session
+    // ends without waiting for the bus it has stopped.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const pid_t session = fork();
     if (session < 0) {
         _exit(127);
@@ -106,7 +115,15 @@ struct SessionFiles {
     while (poll(&ended, 1, stopTimeoutMs) < 0 && errno == EINTR) {
     }
     kill(-session, SIGKILL);
-    waitpid(session, nullptr, 0);
+    // Every child left in the session's process group, the session itself included.
+    while (waitpid(-session, nullptr, 0) > 0 || errno == EINTR) {
+    }
+    // Asked to stop, or the test binary has died and cannot remove the runtime directory itself.
+    // A session that ended by itself leaves it to the test binary, which reads its messages.
+    if (waits[0].revents != 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(files.runtimeDirectory, ignored);
+    }
     _exit(0);
 }
 
