@@ -52,6 +52,22 @@ function(tavrilon_resolve_build switch what missing result)
   endif()
 endfunction()
 
+# tavrilon_find_programs(MISSING PROGRAM|PACKAGE...): finds each program, and adds to the list
+# MISSING the ones that are not installed, each with the package that brings it.
+function(tavrilon_find_programs missing)
+  foreach(program_and_package IN LISTS ARGN)
+    string(REPLACE "|" ";" program_and_package "${program_and_package}")
+    list(GET program_and_package 0 program)
+    list(GET program_and_package 1 package)
+    find_program(TAVRILON_${program}_PROGRAM ${program})
+    mark_as_advanced(TAVRILON_${program}_PROGRAM)
+    if(NOT TAVRILON_${program}_PROGRAM)
+      list(APPEND ${missing} "the program ${program} (${package})")
+    endif()
+  endforeach()
+  set(${missing} "${${missing}}" PARENT_SCOPE)
+endfunction()
+
 set(tavrilon_tests_missing "")
 set(tavrilon_benchmarks_missing "")
 
@@ -74,17 +90,8 @@ if(tavrilon_tests_choice STREQUAL "AUTO" OR tavrilon_tests_choice)
   endif()
   # Programs that the tests run: the X server, the GL call recorder, the key sender and the
   # image tools.
-  foreach(program_and_package IN ITEMS "Xvfb|xvfb" "apitrace|apitrace" "xdotool|xdotool"
-                                       "convert|imagemagick")
-    string(REPLACE "|" ";" program_and_package "${program_and_package}")
-    list(GET program_and_package 0 program)
-    list(GET program_and_package 1 package)
-    find_program(TAVRILON_${program}_PROGRAM ${program})
-    mark_as_advanced(TAVRILON_${program}_PROGRAM)
-    if(NOT TAVRILON_${program}_PROGRAM)
-      list(APPEND tavrilon_tests_missing "the program ${program} (${package})")
-    endif()
-  endforeach()
+  tavrilon_find_programs(tavrilon_tests_missing "Xvfb|xvfb" "apitrace|apitrace" "xdotool|xdotool"
+                         "convert|imagemagick")
 endif()
 tavrilon_resolve_build(TAVRILON_BUILD_TESTS tests "${tavrilon_tests_missing}"
                        TAVRILON_TESTS_ENABLED)
@@ -113,17 +120,8 @@ endif()
 set(tavrilon_mutter_tests_missing "")
 string(TOUPPER "${TAVRILON_TEST_UNDER_MUTTER}" tavrilon_mutter_choice)
 if(TAVRILON_TESTS_ENABLED AND (tavrilon_mutter_choice STREQUAL "AUTO" OR tavrilon_mutter_choice))
-  foreach(program_and_package IN ITEMS "mutter|mutter" "Xwayland|xwayland"
-                                       "dbus-run-session|dbus-daemon")
-    string(REPLACE "|" ";" program_and_package "${program_and_package}")
-    list(GET program_and_package 0 program)
-    list(GET program_and_package 1 package)
-    find_program(TAVRILON_${program}_PROGRAM ${program})
-    mark_as_advanced(TAVRILON_${program}_PROGRAM)
-    if(NOT TAVRILON_${program}_PROGRAM)
-      list(APPEND tavrilon_mutter_tests_missing "the program ${program} (${package})")
-    endif()
-  endforeach()
+  tavrilon_find_programs(tavrilon_mutter_tests_missing "mutter|mutter" "Xwayland|xwayland"
+                         "dbus-run-session|dbus-daemon")
 endif()
 if(NOT TAVRILON_TESTS_ENABLED)
   set(TAVRILON_MUTTER_TESTS_ENABLED OFF)
