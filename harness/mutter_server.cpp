@@ -85,6 +85,14 @@ struct SessionFiles {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         std::signal(signal, SIG_IGN);
     }
+    // Nor does it hold the test binary's output streams: ctest reads them until they close.
+    const int nowhere = open("/dev/null", O_RDWR);
+    if (nowhere < 0) {
+        _exit(127);
+    }
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        dup2(nowhere, stream);
+    }
     // Opened before the session starts, so that the command's open never waits for a writer;
     // not passed on to the session, which would keep the command reading.
     const int running = open(files.running.c_str(), O_RDWR | O_CLOEXEC);
