@@ -6,9 +6,9 @@
 #   TAVRILON_BUILD_BENCHMARKS  with one status line naming what is missing otherwise;
 #                              ON: what is missing is a configure error; OFF: not built.
 #   TAVRILON_TEST_UNDER_MUTTER the same for the window tests' runs under GNOME's mutter, whose
-#                              packages (about 170) `script/bootstrap gnome` installs and
-#                              `script/bootstrap test` does not: by default they run where mutter
-#                              is installed.
+#                              dozens of packages `script/bootstrap gnome` installs and
+#                              `script/bootstrap test` does not: by default they run where
+#                              mutter is installed.
 #
 # Sets TAVRILON_TESTS_ENABLED, TAVRILON_BENCHMARKS_ENABLED and TAVRILON_MUTTER_TESTS_ENABLED for
 # the CMakeLists.txt files below.
