@@ -19,9 +19,10 @@ test:
 bench:
 	bench/run
 
-# Remakes the committed pictures in order: docs/screenshot.png from the program, then the tour's
-# labelled docs/gallery.png and the icon packaging/tavrilon.png from it. After any change to
-# what the program draws or to the labels.
+# Remakes what is made from the program and the tour: docs/screenshot.png from the program, then
+# the tour's labelled docs/gallery.png and the icon packaging/tavrilon.png from it, and the lists
+# of what each quadrant shows from the tour's table. After any change to what the program draws,
+# to its description or to that table.
 pictures:
 	tools/remake-pictures
 

@@ -1,11 +1,10 @@
 // tavrilon: a gallery of OpenGL's immediate-mode primitives, drawn white on black in one
 // 600 x 600 window and redrawn continuously.
 //
-// What you should see: two axes crossing at the centre; upper left, six stippled lines
-// (dotted, dashed, dash-dot-dash, each at width 1 and 5), a letter E of separate segments, a
-// line strip and a line loop; upper right, a column of ten points, a triangle, a triangle
-// strip and a triangle fan; lower left, a quadrilateral and a quad strip; lower right, a
-// pentagon.
+// What you should see: upper left, six stippled lines (dotted, dashed and dash-dot-dash, each at
+// width 1 and 5), a letter E of separate segments, a line strip and a line loop; upper right, a
+// column of ten points, a triangle, a triangle strip and a triangle fan; lower left, a
+// quadrilateral and a quad strip; lower right, a pentagon; through the centre, two axes.
 //
 // Controls:
 //   arrow keys   move the whole drawing by 0.1 scene units (about 27 pixels) per press

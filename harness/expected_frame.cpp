@@ -1,14 +1,14 @@
-// Reading the expected frame and comparing traced frames with it call by call.
+// The expected frame, and traced frames compared with it call by call.
 #include "expected_frame.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <set>
 #include <sstream>
-#include <stdexcept>
+
+#include "described_frame.h"
 
 namespace trace {
 
@@ -43,9 +43,13 @@ bool isMask(const std::string& argument)
     return argument.find('|') != std::string::npos;
 }
 
-// The call as a report prints it. apitrace prints a stipple pattern in decimal (257), the
-// expected frame in hex (0x0101) as the program writes it: both are printed in hex, so that the
-// two sides of a report differ only where the calls do.
+std::string withLine(const Call& call, const char* where)
+{
+    return printed(call) + " (" + where + " line " + std::to_string(call.line) + ")";
+}
+
+} // namespace
+
 std::string printed(const Call& call)
 {
     const std::optional<double> pattern = call.name == "glLineStipple" && call.arguments.size() == 2
@@ -59,31 +63,9 @@ std::string printed(const Call& call)
     return call.name + "(" + call.arguments[0] + ", " + hex + ")";
 }
 
-std::string withLine(const Call& call, const char* where)
-{
-    return printed(call) + " (" + where + " line " + std::to_string(call.line) + ")";
-}
-
-} // namespace
-
-std::vector<Call> loadExpectedFrame(const std::string& path)
-{
-    std::ifstream file(path);
-    if (!file) {
-        throw std::runtime_error("cannot read the expected frame " + path);
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::vector<Call> calls = parseListing(text.str());
-    if (calls.empty()) {
-        throw std::runtime_error("the expected frame " + path + " holds no call");
-    }
-    return calls;
-}
-
 const std::vector<Call>& expectedFrame()
 {
-    static const std::vector<Call> calls = loadExpectedFrame(TAVRILON_EXPECTED_FRAME);
+    static const std::vector<Call> calls = flatten(describedFrame());
     return calls;
 }
 
@@ -122,9 +104,8 @@ FrameComparison compareFrame(const std::vector<Call>& expected, const std::vecto
                 argumentMatches(expected[i].arguments[a], seen[i].arguments[a], comparison.values);
         }
         if (!same) {
-            comparison.mismatch = Mismatch{
-                i + 1, expectedHere ? withLine(expected[i], "expected_frame.calls") : endOfFrame,
-                seenHere ? withLine(seen[i], "dump") : endOfFrame};
+            comparison.mismatch = Mismatch{i + 1, expectedHere ? printed(expected[i]) : endOfFrame,
+                                           seenHere ? withLine(seen[i], "dump") : endOfFrame};
             break;
         }
     }

@@ -1,5 +1,5 @@
-// The frame every traced frame must be: the calls of expected_frame.calls, and how a traced
-// frame is compared with them.
+// The frame every traced frame must be, made from the gallery's description
+// (harness/described_frame.h), and how a traced frame is compared with it call by call.
 #pragma once
 
 #include <cstddef>
@@ -12,12 +12,13 @@
 
 namespace trace {
 
-// The expected calls, read from a file in the listing's own notation; '#' lines are comments.
-// Throws std::runtime_error when the file cannot be read or holds no call.
-std::vector<Call> loadExpectedFrame(const std::string& path);
-
-// The expected frame of this source tree: tests/trace/expected_frame.calls.
+// The expected frame: describedFrame(), one call after the other.
 const std::vector<Call>& expectedFrame();
+
+// The call as a report prints it. apitrace prints a stipple pattern in decimal (257), the
+// program writes it in hex (0x0101): both are printed in hex, so that the two sides of a report
+// differ only where the calls do.
+std::string printed(const Call& call);
 
 // The values that a frame carries where the expected frame names a placeholder (offsetX,
 // offsetY), by name.
@@ -42,8 +43,8 @@ struct FrameComparison {
 
 FrameComparison compareFrame(const std::vector<Call>& expected, const std::vector<Call>& seen);
 
-// "frame 3, call 17: expected glVertex2f(-0.1, 0.9) (expected_frame.calls line 42), seen
-// glVertex2f(-0.1, 0.8) (dump line 1234)": a mismatch as a test reports it.
+// "frame 3, call 17: expected glVertex2f(-0.1, 0.9), seen glVertex2f(-0.1, 0.8) (dump line
+// 1234)": a mismatch as a test reports it.
 std::string describe(const Mismatch& mismatch, std::size_t frameNumber);
 
 // Whether a float that apitrace printed with 7 significant digits is the float expected: the

@@ -1,5 +1,5 @@
 // The gallery's elements typed in from the numbers the program must draw, how each mode makes
-// shapes of its vertices, and where the labelled picture names each element.
+// shapes of its vertices, and what the labelled picture adds to its rule.
 #include "gallery_description.h"
 
 #include <cctype>
@@ -9,16 +9,19 @@ namespace expected {
 
 namespace {
 
-// The two axes, each one segment through the origin.
+constexpr Components xyz = Components::xyz;
+
+// The two axes, each one segment through the origin, sent with z = 0.
 std::vector<Element> buildAxes()
 {
     return {
-        {"horizontal axis", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}},
-        {"vertical axis", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}},
+        {"horizontal axis", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}, xyz},
+        {"vertical axis", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}, xyz},
     };
 }
 
-// The gallery's elements and their line state, in the order the program draws them.
+// The gallery's elements and their line state, in the order the program draws them. The lines
+// send two components a vertex, everything from the points on three (z = 0).
 std::vector<Element> buildGallery()
 {
     constexpr std::uint16_t dotted = 0x0101;      // 1 pixel on, 7 off
@@ -27,7 +30,7 @@ std::vector<Element> buildGallery()
     constexpr int wide = 5;
     // The stippled lines run from right to left across the upper-left quadrant.
     const auto stippled = [](const char* name, float y, int width, std::uint16_t pattern) {
-        return Element{name, Mode::lines, {{-0.1f, y}, {-1.0f, y}}, width, pattern};
+        return Element{name, Mode::lines, {{-0.1f, y}, {-1.0f, y}}, Components::xy, width, pattern};
     };
     return {
         stippled("dotted line, width 1", 1.0f, 1, dotted),
@@ -63,15 +66,21 @@ std::vector<Element> buildGallery()
           {0.1f, 0.7f},
           {0.1f, 0.8f},
           {0.1f, 0.9f},
-          {0.1f, 1.0f}}},
-        {"triangle", Mode::triangles, {{0.2f, 1.0f}, {0.5f, 1.0f}, {0.35f, 0.6f}}},
+          {0.1f, 1.0f}},
+         xyz},
+        {"triangle", Mode::triangles, {{0.2f, 1.0f}, {0.5f, 1.0f}, {0.35f, 0.6f}}, xyz},
         {"triangle strip",
          Mode::triangleStrip,
-         {{0.2f, 0.5f}, {0.2f, 0.1f}, {0.4f, 0.3f}, {0.5f, 0.4f}, {0.4f, 0.1f}}},
+         {{0.2f, 0.5f}, {0.2f, 0.1f}, {0.4f, 0.3f}, {0.5f, 0.4f}, {0.4f, 0.1f}},
+         xyz},
         {"triangle fan",
          Mode::triangleFan,
-         {{0.5f, 0.5f}, {0.5f, 0.7f}, {0.6f, 0.6f}, {0.7f, 0.5f}, {0.6f, 0.4f}}},
-        {"quad", Mode::quads, {{-1.0f, -0.2f}, {-0.6f, -0.2f}, {-0.5f, -0.5f}, {-0.8f, -0.75f}}},
+         {{0.5f, 0.5f}, {0.5f, 0.7f}, {0.6f, 0.6f}, {0.7f, 0.5f}, {0.6f, 0.4f}},
+         xyz},
+        {"quad",
+         Mode::quads,
+         {{-1.0f, -0.2f}, {-0.6f, -0.2f}, {-0.5f, -0.5f}, {-0.8f, -0.75f}},
+         xyz},
         {"quad strip",
          Mode::quadStrip,
          {{-0.1f, -0.1f},
@@ -79,85 +88,31 @@ std::vector<Element> buildGallery()
           {-0.124f, -0.4f},
           {-0.27f, -0.3f},
           {-0.35f, -0.6f},
-          {-0.4f, -0.5f}}},
+          {-0.4f, -0.5f}},
+         xyz},
         {"pentagon",
          Mode::polygon,
-         {{0.1f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}, {0.6f, -0.8f}, {0.3f, -0.6f}}},
+         {{0.1f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}, {0.6f, -0.8f}, {0.3f, -0.6f}},
+         xyz},
     };
 }
 
-// Every anchor lies on its element, every text and number where the picture is black
-// (tests/tools/gallery_labels_test.cpp checks both against a screenshot).
-std::vector<ElementLabel> buildLabels()
+// What the labelled picture adds to an element's mode: the notes that tell the three separate
+// segments apart, and the side that keeps each stippled line's name in the left margin, level
+// with its line.
+std::vector<LabelHint> buildLabelHints()
 {
-    using S = Side;
-    return {
-        // Below the right-hand end of the horizontal axis, and right of the vertical axis's
-        // lower end.
-        {"horizontal axis", "(horizontal axis)", {0.95, 0.0}, {1.0, -0.045}, Align::right, {}},
-        {"vertical axis", "(vertical axis)", {0.0, -0.95}, {0.03, -1.0}, Align::left, {}},
-        // The six stippled lines, each named in the left margin on its own row; the anchor is
-        // the right-hand end, where every pattern starts with a lit pixel.
-        {"dotted line, width 1", "", {-0.1, 1.0}, {-1.06, 1.0}, Align::right, {}},
-        {"dashed line, width 1", "", {-0.1, 0.9}, {-1.06, 0.9}, Align::right, {}},
-        {"dash-dot-dash line, width 1", "", {-0.1, 0.8}, {-1.06, 0.8}, Align::right, {}},
-        {"dotted line, width 5", "", {-0.1, 0.7}, {-1.06, 0.7}, Align::right, {}},
-        {"dashed line, width 5", "", {-0.1, 0.6}, {-1.06, 0.6}, Align::right, {}},
-        {"dash-dot-dash line, width 5", "", {-0.1, 0.5}, {-1.06, 0.5}, Align::right, {}},
-        // The E's upright, named level with its middle bar.
-        {"letter E", "(the E)", {-1.0, 0.25}, {-1.06, 0.25}, Align::right, {}},
-        // The strip named under its last segment, the loop inside its own outline; only the
-        // loop joins its vertex 4 back to vertex 1.
-        {"line strip",
-         "",
-         {-0.5, 0.11},
-         {-0.42, 0.022},
-         Align::right,
-         {S::aboveLeft, S::right, S::left, S::right}},
-        {"line loop",
-         "",
-         {-0.1, 0.35},
-         {-0.106, 0.376},
-         Align::right,
-         {S::left, S::right, S::right, S::belowLeft}},
-        // Points and triangles: each name beside its element, in the black around it. The
-        // triangle strip makes triangles 1-2-3, 2-3-4 and 3-4-5; the fan's vertex 1 is its hub.
-        {"ten points", "", {0.1, 1.0}, {0.1, 1.055}, Align::centre, {}},
-        {"triangle", "", {0.45, 0.9}, {0.5, 0.9}, Align::left, {}},
-        {"triangle strip",
-         "",
-         {0.42, 0.2},
-         {0.47, 0.2},
-         Align::left,
-         {S::above, S::left, S::above, S::aboveLeft, S::right}},
-        {"triangle fan",
-         "",
-         {0.62, 0.55},
-         {0.68, 0.63},
-         Align::left,
-         {S::left, S::above, S::aboveRight, S::right, S::below}},
-        // Quadrilaterals and the pentagon: each name below its element. The quadrilateral and
-        // the pentagon go round their outlines; the quad strip zigzags from pair to pair, so
-        // its second quad is 3-4-6-5.
-        {"quad",
-         "",
-         {-0.8, -0.5},
-         {-1.0, -0.86},
-         Align::left,
-         {S::aboveLeft, S::aboveRight, S::belowRight, S::below}},
-        {"quad strip",
-         "",
-         {-0.2, -0.2},
-         {-0.3, -0.72},
-         Align::centre,
-         {S::aboveRight, S::aboveLeft, S::right, S::left, S::below, S::aboveLeft}},
-        {"pentagon",
-         "",
-         {0.5, -0.5},
-         {0.1, -0.76},
-         Align::left,
-         {S::aboveLeft, S::aboveRight, S::right, S::below, S::belowLeft}},
+    std::vector<LabelHint> hints = {
+        {"horizontal axis", "(horizontal axis)", Side::below},
+        {"vertical axis", "(vertical axis)", Side::right},
+        {"letter E", "(the E)", Side::left},
     };
+    for (const char* line :
+         {"dotted line, width 1", "dashed line, width 1", "dash-dot-dash line, width 1",
+          "dotted line, width 5", "dashed line, width 5", "dash-dot-dash line, width 5"}) {
+        hints.push_back({line, "", Side::left});
+    }
+    return hints;
 }
 
 } // namespace
@@ -290,9 +245,9 @@ std::vector<std::vector<std::size_t>> pieces(const Element& element)
     return result;
 }
 
-const std::vector<ElementLabel>& labels()
+const std::vector<LabelHint>& labelHints()
 {
-    static const std::vector<ElementLabel> all = buildLabels();
+    static const std::vector<LabelHint> all = buildLabelHints();
     return all;
 }
 

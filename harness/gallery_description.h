@@ -1,13 +1,14 @@
 // The gallery as the tests know it: every element the program must draw, by the name the tests
-// report it by, with its mode, its vertices in the order they are sent and its line state, typed
-// in from the numbers the program must draw (never read from the program). The expected picture,
-// the labelled picture's tool and the tests all read it, and a test holds the GL call fixture
-// (tests/trace/expected_frame.calls) to the same elements; docs/changing-the-gallery.md says what
-// adding or changing an element takes.
+// report it by, with its mode, its vertices in the order they are sent, how they are sent and its
+// line state, typed in from the numbers the program must draw (never read from the program). The
+// expected picture, the expected GL calls (harness/described_frame.h), the labelled picture's
+// tool and the tests all read it; docs/changing-the-gallery.md says what adding or changing an
+// element takes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,18 @@ std::string glName(Mode mode);
 // A stipple pattern that keeps every pixel: a solid line.
 constexpr std::uint16_t solid = 0xFFFF;
 
+// How the program sends each vertex: glVertex2f(x, y), or glVertex3f(x, y, 0). Both draw the
+// same in 2D; the calls tell them apart.
+enum class Components { xy, xyz };
+
 // One element of the picture: one glBegin ... glEnd of the gallery (the frame set-up's axes share
-// one between them), with a name to report it by, its mode, its vertices in submission order,
-// and the line state it is drawn with.
+// one between them), with a name to report it by, its mode, its vertices in submission order and
+// how they are sent, and the line state it is drawn with.
 struct Element {
     std::string name;
     Mode mode;
     std::vector<Vertex> vertices;
+    Components components = Components::xy;
     int lineWidth = 1;             // pixels
     std::uint16_t stipple = solid; // one bit per pixel, least significant bit first
 };
@@ -68,8 +74,8 @@ std::string identifier(const std::string& name);
 // (a triangle, a quadrilateral, the whole polygon).
 std::vector<std::vector<std::size_t>> pieces(const Element& element);
 
-// Where the labelled picture of the tour, docs/gallery.png, names each element: a point in
-// scene units (outside the view's -1.1 to 1.1 for the margins).
+// A point of the labelled picture of the tour, docs/gallery.png, in scene units (outside the
+// view's -1.1 to 1.1 for the margins).
 struct LabelPoint {
     double x;
     double y;
@@ -79,23 +85,26 @@ struct LabelPoint {
 // end, its middle or its right end, and always the middle of its capitals' height.
 enum class Align { left, centre, right };
 
-// On which side of its vertex a vertex number goes.
-enum class Side { left, right, above, below, aboveLeft, aboveRight, belowLeft, belowRight };
+// On which side of what it names a label goes.
+enum class Side { right, left, below, above, belowRight, belowLeft, aboveRight, aboveLeft };
 
-// One element's labels: its mode's name (with the stipple pattern and width of a stippled line,
-// and the note) in text placed at textAt, pointing at anchor, a pixel of the element that is
-// drawn white; and, where the picture shows the order of the vertices, a number beside each
-// vertex, on the side given, where the picture is black.
-struct ElementLabel {
-    std::string element; // the element's name
-    std::string note;    // after the mode's name, e.g. "(the E)"; may be empty
-    LabelPoint anchor;
-    LabelPoint textAt;
-    Align align;
-    std::vector<Side> numberSides; // one per vertex, or none for an element not numbered
+// The labelled picture names every element by its mode (with the pattern and width of a
+// stippled line) and numbers the vertices of every element whose picture shows their order;
+// tools/gallery_labels.cpp places all of it by a rule, off the drawing and off each other, each
+// beside what it names. An element needs no entry here. An entry adds to the rule: a note after
+// the mode's name, the side that the rule tries first for the mode's name, or, where the rule's
+// choice will not do, a place chosen by hand.
+struct LabelHint {
+    std::string element;        // the element's name
+    std::string note;           // after the mode's name, e.g. "(the E)"; may be empty
+    std::optional<Side> side{}; // the side of the element that the rule tries first
+    // A place chosen by hand for the mode's name, instead of the rule's: the reference point
+    // and how the text stands on it.
+    std::optional<LabelPoint> textAt{};
+    Align align = Align::left;
 };
 
-// The labels of every element, keyed by its name.
-const std::vector<ElementLabel>& labels();
+// The hints, one entry at most per element.
+const std::vector<LabelHint>& labelHints();
 
 } // namespace expected

@@ -1,7 +1,9 @@
-// The primitive gallery, quadrant by quadrant: stippled lines, separate segments, a line strip
-// and a line loop upper left; points and triangles upper right; quads lower left; a polygon
-// lower right. Each function draws one element between glBegin and glEnd (the stipple samples
-// draw six).
+// The primitive gallery, quadrant by quadrant: upper left, six stippled lines (dotted, dashed and
+// dash-dot-dash, each at width 1 and 5), a letter E of separate segments, a line strip and a line
+// loop; upper right, a column of ten points, a triangle, a triangle strip and a triangle fan; lower
+// left, a quadrilateral and a quad strip; lower right, a pentagon.
+//
+// Each function draws one element between glBegin and glEnd (the stipple samples draw six).
 #include "gallery.h"
 
 #include "opengl.h"

@@ -1,7 +1,8 @@
 // Draws the program's picture in a private X server and sets it beside the gallery as it should
 // be: which elements differ (named, with their wrong pixels counted and boxed in image
-// coordinates), the first GL call that departs from the gallery's call sequence, and every GL
-// error the frame raises, each with the line of the source it comes from. It writes one PNG of
+// coordinates), how the GL calls depart from the gallery's (an element added, missing or moved,
+// a vertex, mode or state call changed), and every GL error the frame raises, each with the line
+// of the source it comes from. It writes one PNG of
 // three panels: expected, drawn and the difference, wrong pixels marked by kind.
 //   gallery_compare PROGRAM DIFFERENCE.png
 // PROGRAM is a tavrilon built with debug information, so that the trace can name source lines.
@@ -23,7 +24,7 @@
 
 #include "call_listing.h"
 #include "demo_process.h"
-#include "expected_frame.h"
+#include "described_frame.h"
 #include "expected_picture.h"
 #include "picture_difference.h"
 #include "trace_file.h"
@@ -268,29 +269,28 @@ bool reportPicture(const harness::Frame& seen, const std::string& picturePath)
     return difference.empty();
 }
 
-// Reports the first call of the first frame that departs from the gallery's calls, with the
-// source line that made it; true when there is none.
+// Reports how the first frame departs from the gallery's calls, batch by batch (an element
+// added, missing or moved is named as such, a changed one by its vertex, mode or state call),
+// each with the source line that made the call; true when it does not.
 bool reportCalls(const ReadTrace& read, const trace::Frames& frames)
 {
     if (frames.frames.empty()) {
         std::cout << "GL calls: no frame (glClear ... glFlush) in the trace\n";
         return false;
     }
-    const std::vector<trace::Call>& frame = frames.frames.front();
-    const auto comparison = trace::compareFrame(trace::expectedFrame(), frame);
-    if (!comparison.mismatch) {
+    const std::vector<trace::Departure> departures = trace::departures(frames.frames.front());
+    if (departures.empty()) {
         std::cout << "GL calls: the gallery's, call for call\n";
         return true;
     }
-    const trace::Mismatch& mismatch = *comparison.mismatch;
-    // The dump's own line numbers mean nothing to a reader: the source line says more.
-    const std::string drawn = mismatch.seen.substr(0, mismatch.seen.find(" (dump line"));
-    const trace::Call* call =
-        mismatch.position <= frame.size() ? &frame[mismatch.position - 1] : nullptr;
-    std::cout << "GL calls: the first frame departs from tests/trace/expected_frame.calls at its "
-                 "call "
-              << mismatch.position << ":\n  expected " << mismatch.expected << "\n  drawn    "
-              << drawn << (call != nullptr ? fromSource(originOf(read, *call)) : "") << "\n";
+    std::cout << "GL calls: the first frame departs from the gallery's description:\n";
+    for (const trace::Departure& departure : departures) {
+        std::string from = departure.seen ? fromSource(originOf(read, *departure.seen)) : "";
+        if (!from.empty()) {
+            from.erase(0, 1); // the space that fromSource starts with
+        }
+        std::cout << "  " << trace::describe(departure, from) << "\n";
+    }
     return false;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "calls_cause.h"
 #include "picture_difference.h"
 
 namespace harness {
@@ -77,6 +78,10 @@ std::string saveForInspection(const Frame& frame, const std::string& label)
     if (misses.empty()) {
         return ::testing::AssertionSuccess();
     }
+    if (const auto cause = callsCause()) {
+        return ::testing::AssertionFailure()
+               << *cause << "\n  " << saveForInspection(frame, label + "-seen");
+    }
     // The elements that differ first, then the first misses pixel by pixel, then the pictures.
     const PictureDifference difference = comparePicture(frame, probes);
     return ::testing::AssertionFailure()
@@ -121,6 +126,10 @@ waitForProbes(XConnection& x, Window window,
     const std::string difference = describeDifference(seen, expected, label);
     if (difference.empty()) {
         return ::testing::AssertionSuccess();
+    }
+    if (const auto cause = callsCause()) {
+        return ::testing::AssertionFailure()
+               << *cause << "\n  " << saveForInspection(seen, label + "-seen");
     }
     auto failure = ::testing::AssertionFailure();
     failure << difference << "  " << saveForInspection(seen, label + "-seen") << "\n  "

@@ -28,7 +28,13 @@ fail() {
 status=0
 "$compare" "$program" "$work/unchanged.png" >"$work/unchanged.txt" 2>&1 || status=$?
 cat "$work/unchanged.txt"
-[ "$status" -eq 0 ] || fail "the unchanged program gave status $status"
+if grep -q '^GL calls: the first frame departs from the gallery' "$work/unchanged.txt"; then
+  # The program and its description disagree: every picture check fails for that one cause.
+  fail "the program's GL calls are not the gallery's description's (above): the program" \
+    "(scene/gallery.cpp) and the description (harness/gallery_description.cpp) must say the same"
+elif [ "$status" -ne 0 ]; then
+  fail "the unchanged program gave status $status"
+fi
 grep -q '^unchanged: ' "$work/unchanged.txt" || fail "the unchanged program is not called unchanged"
 # The difference panel is the third of three 600-pixel panels with 8-pixel gaps: black where
 # nothing is drawn, grey where the drawing is as expected, and no colour that marks a fault.

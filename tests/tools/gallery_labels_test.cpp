@@ -1,7 +1,8 @@
 // The labelled gallery picture: tools/label-gallery runs on a fresh screenshot of the real
-// program, and every element of the gallery's description has its label, which points at its
-// white pixels, stays inside the picture and covers none of the drawing. The committed pictures
-// are what the program and the script make now: docs/screenshot.png and docs/gallery.png.
+// program, and every element of the gallery's description has its label, placed by the rule of
+// tools/gallery_labels.cpp, which points at its white pixels, stays inside the picture and
+// covers none of the drawing. That the committed pictures are what the program and the script
+// make now is made_by_make_pictures's check (tools/remake-pictures --check).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -21,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "calls_cause.h"
 #include "demo_process.h"
 #include "frame.h"
 #include "gallery_description.h"
@@ -53,6 +56,17 @@ bool orderShows(expected::Mode mode)
     return mode != Mode::lines && mode != Mode::points && mode != Mode::triangles;
 }
 
+// Where the labels come from: a rule, placing them where the gallery's description puts each
+// element; an element needs nothing of its own for it.
+constexpr const char* labelRule = "the rule of tools/gallery_labels.cpp, which labels every "
+                                  "element of the gallery's description";
+// What a label away from the program's white pixels means when the program's calls are the
+// description's (when they are not, the check says that instead: Misses below): the rule misjudges
+// where the element's pixels lie.
+constexpr const char* drawnElsewhere =
+    "the program draws what the gallery's description says, so the rule misjudges where its "
+    "pixels lie: see piecesOf() and sitesOf() in tools/gallery_labels.cpp";
+
 // What a mode label must begin with: the mode's GL name, and for a stippled line its pattern in
 // hex and its width.
 std::string modeText(const expected::Element& element)
@@ -65,11 +79,6 @@ std::string modeText(const expected::Element& element)
     }
     return text;
 }
-
-// Where a label of the element is placed, and where its vertex numbers go.
-constexpr const char* labelsSource = "labels() in harness/gallery_description.cpp";
-// What remakes the committed pictures, in order: the screenshot, the labelled gallery, the icon.
-constexpr const char* remakePictures = "make pictures";
 
 using Segment = std::pair<WindowPoint, WindowPoint>;
 using Triangle = std::vector<WindowPoint>;
@@ -129,6 +138,36 @@ double distanceToElement(WindowPoint p, const expected::Element& element)
     }
     return nearest;
 }
+
+// The misses of one check of the labels against the screenshot. Each is a failure of its own,
+// unless the program's GL calls depart from the gallery's description: the rule places the labels
+// by the description, so they then miss the program's pixels wherever the two disagree, and one
+// line says so instead (tests/support/calls_cause.h).
+class Misses {
+public:
+    Misses() = default;
+    Misses(const Misses&) = delete;
+    Misses& operator=(const Misses&) = delete;
+    ~Misses()
+    {
+        if (misses_.empty()) {
+            return;
+        }
+        if (const auto cause = harness::callsCause()) {
+            ADD_FAILURE()
+                << "the labels, placed where the description draws, miss the screenshot's "
+                << "drawing in " << misses_.size() << " places: " << *cause;
+            return;
+        }
+        for (const std::ostringstream& miss : misses_) {
+            ADD_FAILURE() << miss.str();
+        }
+    }
+    std::ostream& add() { return misses_.emplace_back(); }
+
+private:
+    std::deque<std::ostringstream> misses_;
+};
 
 // A label as gallery_labels --list reports it.
 struct Label {
@@ -200,9 +239,8 @@ std::string commandLine(std::initializer_list<std::string> words)
 }
 
 // Everything the tests look at, made once: a screenshot of the real program under a private X
-// server, the picture that tools/label-gallery makes from it, the labels' list and layout, and
-// the picture the script makes from the committed screenshot. Kept in the build tree, so that a
-// person can look at them after a run.
+// server, the picture that tools/label-gallery makes from it, and the labels' list and layout.
+// Kept in the build tree, so that a person can look at them after a run.
 class GalleryPicture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -212,20 +250,23 @@ protected:
         const std::string tools = std::string(sourceDir) + "/tools/";
         const std::string screenshot = dir + "/screenshot.png";
         const std::string picture = dir + "/gallery.png";
-        const std::string fromDocs = dir + "/gallery-from-docs.png";
         std::remove(screenshot.c_str());
         std::remove(picture.c_str());
-        std::remove(fromDocs.c_str());
 
         const std::string labelGallery = tools + "label-gallery";
         captureStatus = run(commandLine({tools + "with-xvfb", tools + "capture-screenshot",
                                          harness::demoBinary(), screenshot}));
-        scriptStatus = run(commandLine({labelGallery, labelsToolPath, screenshot, picture}));
-        docsScriptStatus =
-            run(commandLine({labelGallery, labelsToolPath,
-                             std::string(sourceDir) + "/docs/screenshot.png", fromDocs}));
-        run(commandLine({labelsToolPath, "--canvas"}) + " > " + quoted(dir + "/canvas.txt"));
-        run(commandLine({labelsToolPath, "--list"}) + " > " + quoted(dir + "/labels.txt"));
+        scriptStatus = run(commandLine({labelGallery, labelsToolPath, screenshot, picture}) +
+                           " 2> " + quoted(dir + "/label-gallery.err"));
+        std::ifstream errors(dir + "/label-gallery.err");
+        std::ostringstream errorText;
+        errorText << errors.rdbuf();
+        scriptErrors = errorText.str();
+        // Why the tool fails, if it does, is the script's run's to say, once.
+        run(commandLine({labelsToolPath, "--canvas"}) + " > " + quoted(dir + "/canvas.txt") +
+            " 2> /dev/null");
+        run(commandLine({labelsToolPath, "--list"}) + " > " + quoted(dir + "/labels.txt") +
+            " 2> /dev/null");
 
         std::ifstream canvasFile(dir + "/canvas.txt");
         canvasFile >> canvas.width >> canvas.height >> canvas.left >> canvas.top >> canvas.scale;
@@ -243,16 +284,20 @@ protected:
         }
         shot = readPng(screenshot);
         labelled = readPng(picture);
-        labelledFromDocs = readPng(fromDocs);
-        committed = readPng(std::string(sourceDir) + "/docs/gallery.png");
-        committedScreenshot = readPng(std::string(sourceDir) + "/docs/screenshot.png");
     }
 
+    // Every check needs the labelled picture; only the first says why there is none.
     void SetUp() override
     {
         ASSERT_EQ(captureStatus, 0) << "no screenshot of the program";
         ASSERT_TRUE(shot) << "the screenshot is not a readable PNG";
-        ASSERT_EQ(scriptStatus, 0) << "tools/label-gallery failed";
+        if (scriptStatus != 0) {
+            if (!scriptFailureReported) {
+                scriptFailureReported = true;
+                FAIL() << "tools/label-gallery failed: " << scriptErrors;
+            }
+            GTEST_SKIP() << "no labelled picture: tools/label-gallery failed, as said above";
+        }
         ASSERT_TRUE(labelled) << "tools/label-gallery made no readable PNG";
         ASSERT_GT(canvas.scale, 0) << "gallery_labels --canvas gave no layout";
         ASSERT_FALSE(labels.empty()) << "gallery_labels --list gave no labels";
@@ -319,14 +364,12 @@ protected:
 
     static inline int captureStatus = -1;
     static inline int scriptStatus = -1;
-    static inline int docsScriptStatus = -1;
+    static inline std::string scriptErrors;
+    static inline bool scriptFailureReported = false;
     static inline Canvas canvas;
     static inline std::vector<Label> labels;
     static inline std::optional<Frame> shot;
     static inline std::optional<Frame> labelled;
-    static inline std::optional<Frame> labelledFromDocs;
-    static inline std::optional<Frame> committed;
-    static inline std::optional<Frame> committedScreenshot;
 };
 
 TEST_F(GalleryPicture, HasTheSizeItsLayoutGives)
@@ -340,6 +383,7 @@ TEST_F(GalleryPicture, ShowsTheWholeScreenshotEnlarged)
 {
     // Each screenshot pixel becomes a scale x scale square, white where the screenshot is
     // white: nothing is covered, and nothing moved.
+    Misses misses;
     int covered = 0;
     for (int row = 0; row < shot->height; ++row) {
         for (int column = 0; column < shot->width; ++column) {
@@ -349,16 +393,18 @@ TEST_F(GalleryPicture, ShowsTheWholeScreenshotEnlarged)
                     const int x = canvas.left + canvas.scale * column + dx;
                     const int y = canvas.top + canvas.scale * row + dy;
                     if (white && pixelAt(*labelled, x, y) != harness::white && covered++ < 5) {
-                        ADD_FAILURE() << "screenshot pixel (" << column << ", " << row
-                                      << ") is white, picture pixel (" << x << ", " << y << ") is "
-                                      << harness::colourName(pixelAt(*labelled, x, y))
-                                      << " (image coordinates)";
+                        misses.add() << "screenshot pixel (" << column << ", " << row
+                                     << ") is white, picture pixel (" << x << ", " << y << ") is "
+                                     << harness::colourName(pixelAt(*labelled, x, y))
+                                     << " (image coordinates): a label covers the drawing";
                     }
                 }
             }
         }
     }
-    EXPECT_EQ(covered, 0) << "picture pixels that should show the drawing's white";
+    if (covered > 5) {
+        misses.add() << covered << " picture pixels in all that should show the drawing's white";
+    }
 }
 
 TEST_F(GalleryPicture, NamesEveryElementOnceByItsMode)
@@ -372,9 +418,7 @@ TEST_F(GalleryPicture, NamesEveryElementOnceByItsMode)
         }
         EXPECT_EQ(named.size(), 1U)
             << "the " << element.name << " (" << expected::glName(element.mode) << ") has "
-            << named.size() << " labels naming its mode, expected one: "
-            << (named.empty() ? "add one to " : "keep one in ") << labelsSource << ", then run "
-            << remakePictures;
+            << named.size() << " labels naming its mode, expected the one of " << labelRule;
         const std::string wanted = modeText(element);
         for (const Label* label : named) {
             EXPECT_EQ(label->text.substr(0, wanted.size()), wanted)
@@ -393,6 +437,7 @@ TEST_F(GalleryPicture, NamesEveryElementOnceByItsMode)
 
 TEST_F(GalleryPicture, PointsEveryModeLabelAtAWhitePixelOfItsElement)
 {
+    Misses misses;
     for (const Label& label : labels) {
         if (label.vertexNumber != 0) {
             continue;
@@ -404,18 +449,22 @@ TEST_F(GalleryPicture, PointsEveryModeLabelAtAWhitePixelOfItsElement)
         const WindowPoint centre = {label.column + 0.5, scene_mapping::imageRow(label.row) + 0.5};
         EXPECT_LE(distanceToElement(centre, *element), 1.5)
             << "\"" << label.text << "\" points at pixel (" << label.column << ", " << label.row
-            << ") in image coordinates, away from the " << label.element << "; its anchor in "
-            << labelsSource << " is off the element";
-        EXPECT_TRUE(whiteNear(label.column, label.row, 1))
-            << "\"" << label.text << "\" points at pixel (" << label.column << ", " << label.row
-            << ") in image coordinates, with no white pixel within 1 of it; the screenshot shows "
-            << seenThere(label.column, label.row) << " there\n"
-            << neighbourhood(label.column, label.row);
+            << ") in image coordinates, away from the " << label.element << ": " << labelRule
+            << ", points it elsewhere";
+        if (!whiteNear(label.column, label.row, 1)) {
+            misses.add() << "\"" << label.text << "\" points at pixel (" << label.column << ", "
+                         << label.row << ") in image coordinates, a pixel of the " << label.element
+                         << " in the gallery's description, and the screenshot shows "
+                         << seenThere(label.column, label.row) << " there: " << drawnElsewhere
+                         << "\n"
+                         << neighbourhood(label.column, label.row);
+        }
     }
 }
 
 TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
 {
+    Misses misses;
     for (const expected::Element& element : expected::scene()) {
         std::vector<const Label*> numbers;
         for (const Label& label : labels) {
@@ -431,8 +480,7 @@ TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
         }
         ASSERT_EQ(numbers.size(), element.vertices.size())
             << "vertex numbers of the " << element.name << " (" << expected::glName(element.mode)
-            << ", whose picture shows the order): give " << labelsSource
-            << " one side for each vertex, then run " << remakePictures;
+            << ", whose picture shows the order): " << labelRule << ", numbers each vertex";
         for (const Label* number : numbers) {
             const int k = number->vertexNumber;
             ASSERT_GE(k, 1);
@@ -445,12 +493,13 @@ TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
             const std::string which = "the " + element.name + "'s vertex " + std::to_string(k);
             EXPECT_EQ(number->column, column) << which;
             EXPECT_EQ(number->row, row) << which;
-            EXPECT_TRUE(whiteNear(column, row, 2))
-                << which << ", in pixel (" << column << ", " << row
-                << ") in image coordinates, has no white pixel within 2 of it; the screenshot "
-                   "shows "
-                << seenThere(column, row) << " there\n"
-                << neighbourhood(column, row);
+            if (!whiteNear(column, row, 2)) {
+                misses.add() << which << ", in pixel (" << column << ", " << row
+                             << ") in image coordinates, has no white pixel within 2 of it; the "
+                                "screenshot shows "
+                             << seenThere(column, row) << " there: " << drawnElsewhere << "\n"
+                             << neighbourhood(column, row);
+            }
             // ...and stands right beside it in the picture.
             const double x = canvas.left + canvas.scale * (column + 0.5);
             const double y = canvas.top + canvas.scale * (row + 0.5);
@@ -484,6 +533,7 @@ TEST_F(GalleryPicture, KeepsEveryLabelInsideThePictureAndApartFromTheOthers)
 TEST_F(GalleryPicture, KeepsEveryLabelOffTheDrawing)
 {
     // No label's box reaches a white pixel of the enlarged screenshot.
+    Misses misses;
     for (const Label& label : labels) {
         int touched = 0;
         for (int y = label.top; y < label.bottom; ++y) {
@@ -496,8 +546,12 @@ TEST_F(GalleryPicture, KeepsEveryLabelOffTheDrawing)
                 }
             }
         }
-        EXPECT_EQ(touched, 0) << "\"" << label.text << "\" (" << label.element
-                              << ") covers pixels of the drawing: move it in " << labelsSource;
+        if (touched > 0) {
+            misses.add() << "\"" << label.text << "\" (" << label.element << ") covers " << touched
+                         << " white pixels of the screenshot, where " << labelRule
+                         << ", keeps it off the drawing that the description makes: "
+                         << drawnElsewhere;
+        }
     }
 }
 
@@ -527,51 +581,6 @@ TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
         }
         EXPECT_GT(inked, 0) << "\"" << label.text << "\" is not drawn";
     }
-}
-
-// The committed pictures are what the program and the tools make now: the screenshot pixel for
-// pixel what the program draws (under the default driver, the one the screenshot was taken
-// with), the labelled gallery what tools/label-gallery makes of it. The icon is checked the same
-// way by the icon test (tests/packaging/check_icon.sh).
-TEST_F(GalleryPicture, ScreenshotInTheDocsIsWhatTheProgramDrawsNow)
-{
-    if (const char* driver = std::getenv("GALLIUM_DRIVER");
-        driver != nullptr && *driver != '\0' && std::string(driver) != "llvmpipe") {
-        GTEST_SKIP() << "docs/screenshot.png is llvmpipe's picture; this run draws with " << driver;
-    }
-    ASSERT_TRUE(committedScreenshot) << "docs/screenshot.png is missing: run " << remakePictures;
-    const std::string fix = "docs/screenshot.png is not what the program draws now: run " +
-                            std::string(remakePictures) +
-                            ", which remakes it, docs/gallery.png and packaging/tavrilon.png";
-    ASSERT_EQ(committedScreenshot->width, shot->width) << fix;
-    ASSERT_EQ(committedScreenshot->height, shot->height) << fix;
-    int differing = 0;
-    std::optional<std::pair<int, int>> first;
-    for (int row = 0; row < shot->height; ++row) {
-        for (int column = 0; column < shot->width; ++column) {
-            if (pixelAt(*committedScreenshot, column, row) != pixelAt(*shot, column, row)) {
-                ++differing;
-                if (!first) {
-                    first = std::make_pair(column, row);
-                }
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0) << differing << " pixels differ, the first at (" << first->first << ", "
-                            << first->second << ") in image coordinates, where the "
-                            << "program draws " << seenThere(first->first, first->second) << ":\n  "
-                            << fix;
-}
-
-TEST_F(GalleryPicture, InTheDocsIsWhatTheScriptMakesFromTheCommittedScreenshot)
-{
-    ASSERT_EQ(docsScriptStatus, 0) << "tools/label-gallery failed on docs/screenshot.png";
-    ASSERT_TRUE(labelledFromDocs);
-    ASSERT_TRUE(committed) << "docs/gallery.png is missing: run " << remakePictures;
-    EXPECT_TRUE(*committed == *labelledFromDocs)
-        << "docs/gallery.png is not what tools/label-gallery makes of docs/screenshot.png (out of "
-           "date, or edited by hand): run "
-        << remakePictures;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 
 #include "call_listing.h"
+#include "described_frame.h"
 #include "expected_frame.h"
 #include "scene_mapping.h"
 #include "traced_run.h"
@@ -103,9 +104,24 @@ TEST_F(IdleTrace, QuitEndsTheTracedProgramWithStatusZero)
         << harness::describe(idleRun().exit);
 }
 
+// The first frame against the gallery's description, batch by batch: each element that differs
+// is named with what differs (a vertex, the mode, a state call) and both sides, an element added
+// or left out as such, each with its line of the call dump.
 TEST_F(IdleTrace, FirstFrameIsExactlyTheExpectedCallSequence)
 {
     ASSERT_FALSE(idleFrames().frames.empty()) << "no frame (glClear ... glFlush) in the trace";
+    const std::vector<trace::Departure> departures = trace::departures(idleFrames().frames[0]);
+    if (!departures.empty()) {
+        std::string list;
+        for (const trace::Departure& departure : departures) {
+            list +=
+                "\n  " + trace::describe(departure) +
+                (departure.seen ? " (dump line " + std::to_string(departure.seen->line) + ")" : "");
+        }
+        FAIL() << "the program's first frame is not the gallery's description:" << list << "\n"
+               << trace::remedy(departures) << "\n"
+               << trace::keepDump(idleRun());
+    }
     const auto comparison = trace::compareFrame(trace::expectedFrame(), idleFrames().frames[0]);
     ASSERT_FALSE(comparison.mismatch) << trace::describe(*comparison.mismatch, 1) << "\n"
                                       << trace::keepDump(idleRun());

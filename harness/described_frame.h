@@ -1,0 +1,88 @@
+// The GL calls of one frame as the gallery's description makes them, and a traced frame held to
+// them batch by batch: an element added, missing or drawn out of order is named as such, and a
+// changed one by the vertex, the mode or the state call that differs.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "call_listing.h"
+#include "gallery_description.h"
+
+namespace trace {
+
+// One glBegin ... glEnd of a frame, with the state calls made since the batch before it.
+struct Batch {
+    std::vector<Call> state;  // the calls between the previous glEnd and glBegin
+    Call begin;               // glBegin(MODE)
+    std::vector<Call> inside; // what is sent between glBegin and glEnd: the vertices
+    std::optional<Call> end;  // glEnd; nullopt when the frame ends first
+    std::string element;      // in a described frame, what it draws: "the line strip"
+};
+
+// A frame cut at its batches: the set-up before the first glBegin, the batches, and what comes
+// after the last glEnd (the flush).
+struct BatchedFrame {
+    std::vector<Call> setUp;
+    std::vector<Batch> batches;
+    std::vector<Call> after;
+};
+
+BatchedFrame cutIntoBatches(const std::vector<Call>& frame);
+
+// The frame that the program must draw, made from the gallery's description
+// (harness/gallery_description.h): the frame's set-up (written once, in described_frame.cpp),
+// the axes in one GL_LINES, then each element of the gallery in order: its state calls (the
+// width where it changes, the stipple switched on where it was off, the pattern of each stippled
+// element, the stipple switched off where it was on), glBegin with its mode, its vertices as it
+// sends them, glEnd; then the flush. The view offset stands as the placeholders offsetX
+// and offsetY (see argumentMatches).
+const BatchedFrame& describedFrame();
+
+// The frame that these axes and this gallery make, by the same rules.
+BatchedFrame frameOf(const std::vector<expected::Element>& axes,
+                     const std::vector<expected::Element>& gallery);
+
+// The same, one call after the other.
+std::vector<Call> flatten(const BatchedFrame& frame);
+
+// One way in which a traced frame departs from the described one.
+struct Departure {
+    enum class Kind {
+        changed, // a call differs: a vertex, the mode, a state call, a call of the set-up
+        added,   // a batch of the frame that the description does not have
+        missing, // a batch of the description that the frame does not draw
+        moved,   // a batch of the description drawn at another place
+    };
+    Kind kind = Kind::changed;
+    // What it is about: "the line strip's vertex 2", "the line loop", "a GL_LINE_STRIP batch".
+    std::string subject;
+    std::string sent;           // what the program sends: calls, or "no call"
+    std::string described;      // what the description makes of it
+    std::string where;          // where the program draws it: "between the letter E and ..."
+    std::string describedWhere; // where the description has it
+    std::optional<Call> seen;   // the traced call it is about (a glBegin for a batch), if any
+    bool inSetUp = false;       // about the frame's set-up or its end, not an element
+};
+
+// Every departure of the frame from the described one (describedFrame(), unless another is
+// given), in drawing order: nothing when the frame
+// is exactly the described sequence. Batches are matched first (a batch of the frame that is
+// nowhere in the description is added, one of the description nowhere in the frame missing,
+// one found at another place moved); only batches left unmatched at the same place are compared
+// call by call.
+std::vector<Departure> departures(const std::vector<Call>& frame,
+                                  const BatchedFrame& described = describedFrame());
+
+// One departure in one line: "the line strip's vertex 2: the program sends glVertex2f(-0.78,
+// 0.325), the gallery's description makes it glVertex2f(-0.76, 0.325)". sentFrom, when given,
+// follows what the program sends: where it sends it ("from scene/gallery.cpp line 78").
+std::string describe(const Departure& departure, const std::string& sentFrom = "");
+
+// What to do about departures from the description: the program and the description must say
+// the same, so one of them changes; which files they are.
+std::string remedy(const std::vector<Departure>& found);
+
+} // namespace trace

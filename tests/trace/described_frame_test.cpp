@@ -1,0 +1,282 @@
+// The frame that the gallery's description makes, and how a traced frame is held to it: on
+// descriptions and frames made here, with no X server, so that a trace test fails because of the
+// program and not because of how it reads the description or the trace. One slip in a frame
+// must give one departure, named by the element and by what differs.
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "call_listing.h"
+#include "described_frame.h"
+#include "expected_frame.h"
+#include "gallery_description.h"
+
+namespace {
+
+using expected::Components;
+using expected::Element;
+using expected::Mode;
+using trace::Call;
+
+std::vector<std::string> texts(const std::vector<Call>& calls)
+{
+    std::vector<std::string> result;
+    for (const Call& call : calls) {
+        result.push_back(trace::printed(call));
+    }
+    return result;
+}
+
+// A line state a batch, to see the state calls that each change of it takes.
+TEST(DescribedFrame, MakesTheStateCallsOfEachElementsLineState)
+{
+    const std::vector<Element> gallery = {
+        {"solid", Mode::lines, {{0.0f, 0.0f}, {1.0f, 0.0f}}},
+        {"dashed", Mode::lines, {{0.0f, 0.1f}, {1.0f, 0.1f}}, Components::xy, 1, 0x00FF},
+        {"dashed wide", Mode::lines, {{0.0f, 0.2f}, {1.0f, 0.2f}}, Components::xy, 5, 0x00FF},
+        {"dotted wide", Mode::lines, {{0.0f, 0.3f}, {1.0f, 0.3f}}, Components::xy, 5, 0x0101},
+        {"solid again", Mode::lines, {{0.0f, 0.4f}, {1.0f, 0.4f}}},
+    };
+    const trace::BatchedFrame frame = trace::frameOf({}, gallery);
+    ASSERT_EQ(frame.batches.size(), gallery.size()) << "no axes, no batch for them";
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(texts(frame.batches[0].state), Texts{});
+    EXPECT_EQ(texts(frame.batches[1].state),
+              (Texts{"glEnable(GL_LINE_STIPPLE)", "glLineStipple(1, 0x00FF)"}));
+    EXPECT_EQ(texts(frame.batches[2].state), (Texts{"glLineWidth(5)", "glLineStipple(1, 0x00FF)"}))
+        << "the same pattern, set again";
+    EXPECT_EQ(texts(frame.batches[3].state), (Texts{"glLineStipple(1, 0x0101)"}));
+    EXPECT_EQ(texts(frame.batches[4].state),
+              (Texts{"glLineWidth(1)", "glDisable(GL_LINE_STIPPLE)"}));
+}
+
+TEST(DescribedFrame, SendsTheAxesInOneBatchAndEachVertexAsItsElementDoes)
+{
+    const std::vector<Element> axes = {
+        {"across", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}, Components::xyz},
+        {"up", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}, Components::xyz},
+    };
+    const std::vector<Element> gallery = {
+        {"flat", Mode::lineStrip, {{-0.124f, 0.35f}, {0.1f, 0.8000001f}}},
+        {"solid", Mode::polygon, {{0.5f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}}, Components::xyz},
+    };
+    const trace::BatchedFrame frame = trace::frameOf(axes, gallery);
+    ASSERT_EQ(frame.batches.size(), 3U);
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(frame.batches[0].element, "the axes");
+    EXPECT_EQ(trace::printed(frame.batches[0].begin), "glBegin(GL_LINES)");
+    EXPECT_EQ(texts(frame.batches[0].inside),
+              (Texts{"glVertex3f(-1, 0, 0)", "glVertex3f(1, 0, 0)", "glVertex3f(0, -1, 0)",
+                     "glVertex3f(0, 1, 0)"}));
+    EXPECT_EQ(frame.batches[1].element, "the flat");
+    EXPECT_EQ(trace::printed(frame.batches[1].begin), "glBegin(GL_LINE_STRIP)");
+    // Seven significant digits, as apitrace prints a float.
+    EXPECT_EQ(texts(frame.batches[1].inside),
+              (Texts{"glVertex2f(-0.124, 0.35)", "glVertex2f(0.1, 0.8000001)"}));
+    EXPECT_EQ(trace::printed(frame.batches[2].begin), "glBegin(GL_POLYGON)");
+    EXPECT_EQ(texts(frame.batches[2].inside).front(), "glVertex3f(0.5, -0.25, 0)");
+    EXPECT_EQ(texts(frame.setUp).front(), "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)");
+    EXPECT_EQ(texts(frame.after), (Texts{"glFlush()"}));
+}
+
+Call call(const std::string& text)
+{
+    return trace::parseCall(text).value_or(Call{});
+}
+
+// The frame as a trace of the program at rest shows it: the view offset at 0.
+std::vector<Call> tracedAtRest(const std::vector<Call>& described)
+{
+    std::vector<Call> frame = described;
+    for (Call& each : frame) {
+        if (each.name == "glTranslatef") {
+            each = call("glTranslatef(0, 0, 0)");
+        }
+    }
+    return frame;
+}
+
+TEST(DescribedFrame, IsTheSetUpTheAxesAndEveryElementOfTheGalleryInOrder)
+{
+    const trace::BatchedFrame& frame = trace::describedFrame();
+    ASSERT_EQ(frame.batches.size(), 1 + expected::gallery().size());
+    for (std::size_t i = 0; i < expected::gallery().size(); ++i) {
+        EXPECT_EQ(frame.batches[i + 1].element, "the " + expected::gallery()[i].name);
+        EXPECT_EQ(frame.batches[i + 1].inside.size(), expected::gallery()[i].vertices.size());
+    }
+    EXPECT_EQ(trace::expectedFrame().size(), trace::flatten(frame).size());
+    EXPECT_TRUE(trace::departures(tracedAtRest(trace::expectedFrame())).empty());
+}
+
+// A gallery of these tests' own, shaped like the program's, so that the cases below hold
+// whatever the program's gallery holds.
+const trace::BatchedFrame& sampleFrame()
+{
+    constexpr Components xyz = Components::xyz;
+    static const trace::BatchedFrame frame = trace::frameOf(
+        {
+            {"horizontal axis", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}, xyz},
+            {"vertical axis", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}, xyz},
+        },
+        {
+            {"dashed line, width 1",
+             Mode::lines,
+             {{-0.1f, 0.9f}, {-1.0f, 0.9f}},
+             Components::xy,
+             1,
+             0x00FF},
+            {"dotted line, width 5",
+             Mode::lines,
+             {{-0.1f, 0.7f}, {-1.0f, 0.7f}},
+             Components::xy,
+             5,
+             0x0101},
+            {"letter E", Mode::lines, {{-1.0f, 0.4f}, {-1.0f, 0.1f}}},
+            {"line strip",
+             Mode::lineStrip,
+             {{-0.6f, 0.3f}, {-0.3f, 0.2f}, {-0.65f, 0.2f}, {-0.4f, 0.05f}}},
+            {"line loop",
+             Mode::lineLoop,
+             {{-0.65f, 0.45f}, {-0.1f, 0.4f}, {-0.1f, 0.1f}, {-0.4f, 0.4f}}},
+            {"ten points", Mode::points, {{0.1f, 0.1f}, {0.1f, 0.2f}}, xyz},
+            {"triangle", Mode::triangles, {{0.2f, 1.0f}, {0.5f, 1.0f}, {0.35f, 0.6f}}, xyz},
+            {"triangle fan", Mode::triangleFan, {{0.5f, 0.5f}, {0.5f, 0.7f}, {0.6f, 0.6f}}, xyz},
+        });
+    return frame;
+}
+
+// That frame with one slip made in it, and the one departure that it must give.
+struct SlipCase {
+    const char* name;
+    std::function<void(std::vector<Call>&)> slip;
+    trace::Departure::Kind kind;
+    const char* subject; // what the departure must be about
+    const char* message; // a part of its message
+};
+
+void PrintTo(const SlipCase& slip, std::ostream* out)
+{
+    *out << slip.name;
+}
+
+// The position in the frame of the first call with this text, from a position on.
+std::vector<Call>::iterator find(std::vector<Call>& frame, const std::string& text,
+                                 std::size_t from = 0)
+{
+    return std::find_if(frame.begin() + static_cast<long>(from), frame.end(),
+                        [&](const Call& call) { return trace::printed(call) == text; });
+}
+
+// The calls of a batch, from its first state call to its glEnd, by the text of its glBegin.
+std::vector<Call> batchCalls(std::vector<Call>& frame, const std::string& begin)
+{
+    const auto first = find(frame, begin);
+    const auto end = find(frame, "glEnd()", static_cast<std::size_t>(first - frame.begin()));
+    return {first, end + 1};
+}
+
+void erase(std::vector<Call>& frame, const std::vector<Call>& calls)
+{
+    const auto first = find(frame, trace::printed(calls.front()));
+    frame.erase(first, first + static_cast<long>(calls.size()));
+}
+
+using Kind = trace::Departure::Kind;
+
+const SlipCase slipCases[] = {
+    {"AVertex",
+     [](std::vector<Call>& frame) {
+         *find(frame, "glVertex2f(-0.3, 0.2)") = call("glVertex2f(-0.3, 0.225)");
+     },
+     Kind::changed, "the line strip's vertex 2",
+     "the program sends glVertex2f(-0.3, 0.225), the gallery's description makes it "
+     "glVertex2f(-0.3, 0.2)"},
+    {"AVertexForm",
+     [](std::vector<Call>& frame) {
+         *find(frame, "glVertex3f(0.35, 0.6, 0)") = call("glVertex2f(0.35, 0.6)");
+     },
+     Kind::changed, "the triangle's vertex 3", "glVertex2f(0.35, 0.6)"},
+    {"AMode",
+     [](std::vector<Call>& frame) {
+         *find(frame, "glBegin(GL_TRIANGLE_FAN)") = call("glBegin(GL_POLYGON)");
+     },
+     Kind::changed, "the triangle fan's mode", "sends glBegin(GL_POLYGON)"},
+    {"AStateCallLeftOut",
+     [](std::vector<Call>& frame) { frame.erase(find(frame, "glDisable(GL_LINE_STIPPLE)")); },
+     Kind::changed, "the state calls before the letter E",
+     "the program sends glLineWidth(1), the gallery's description makes it glLineWidth(1), "
+     "glDisable(GL_LINE_STIPPLE)"},
+    {"AStipplePattern",
+     [](std::vector<Call>& frame) {
+         *find(frame, "glLineStipple(1, 0x00FF)") = call("glLineStipple(2, 255)");
+     },
+     Kind::changed, "the state calls before the dashed line, width 1", "glLineStipple(2, 0x00FF)"},
+    {"AnAddedBatch",
+     [](std::vector<Call>& frame) {
+         const auto strip = find(frame, "glBegin(GL_LINE_STRIP)");
+         frame.insert(strip, {call("glBegin(GL_LINE_STRIP)"), call("glVertex2f(-0.6, 0.3)"),
+                              call("glVertex2f(-0.5, 0.35)"), call("glEnd()")});
+     },
+     Kind::added, "a batch",
+     "added: glBegin(GL_LINE_STRIP) with 2 vertices, between the letter E and the line strip"},
+    {"AMissingBatch",
+     [](std::vector<Call>& frame) { erase(frame, batchCalls(frame, "glBegin(GL_LINE_LOOP)")); },
+     Kind::missing, "the line loop",
+     "missing: the line loop, glBegin(GL_LINE_LOOP) with 4 vertices between the line strip and "
+     "the ten points"},
+    {"TwoBatchesSwapped",
+     [](std::vector<Call>& frame) {
+         const std::vector<Call> loop = batchCalls(frame, "glBegin(GL_LINE_LOOP)");
+         erase(frame, loop);
+         frame.insert(find(frame, "glBegin(GL_LINE_STRIP)"), loop.begin(), loop.end());
+     },
+     Kind::moved, "the line", "moved: "},
+    {"TheView",
+     [](std::vector<Call>& frame) {
+         *find(frame, "glOrtho(-1.1, 1.1, -1.1, 1.1, -1, 1)") =
+             call("glOrtho(-1.2, 1.2, -1.2, 1.2, -1, 1)");
+     },
+     Kind::changed, "the frame's set-up, call 3", "the tests expect glOrtho(-1.1"},
+    {"NoFlush", [](std::vector<Call>& frame) { frame.pop_back(); }, Kind::changed,
+     "the frame's end, call 1", "the program sends no call"},
+};
+
+class Slip : public ::testing::TestWithParam<SlipCase> {};
+
+TEST_P(Slip, GivesOneDepartureNamedByTheElementAndWhatDiffers)
+{
+    std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
+    GetParam().slip(frame);
+    const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
+    std::string all;
+    for (const trace::Departure& departure : found) {
+        all += "\n  " + trace::describe(departure);
+    }
+    ASSERT_EQ(found.size(), 1U) << all;
+    EXPECT_EQ(found[0].kind, GetParam().kind) << all;
+    EXPECT_EQ(found[0].subject.rfind(GetParam().subject, 0), 0U) << all;
+    EXPECT_NE(trace::describe(found[0]).find(GetParam().message), std::string::npos) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Slip, ::testing::ValuesIn(slipCases),
+                         [](const ::testing::TestParamInfo<SlipCase>& slip) {
+                             return std::string(slip.param.name);
+                         });
+
+TEST(Departures, AcceptAnyViewOffsetAndSayWhichFilesMustAgree)
+{
+    std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
+    *find(frame, "glTranslatef(0, 0, 0)") = call("glTranslatef(0.3, -0.2, 0)");
+    EXPECT_TRUE(trace::departures(frame, sampleFrame()).empty());
+
+    *find(frame, "glVertex2f(-0.3, 0.2)") = call("glVertex2f(-0.3, 0.225)");
+    const std::string remedy = trace::remedy(trace::departures(frame, sampleFrame()));
+    EXPECT_NE(remedy.find("scene/gallery.cpp"), std::string::npos) << remedy;
+    EXPECT_NE(remedy.find("harness/gallery_description.cpp"), std::string::npos) << remedy;
+}
+
+} // namespace
