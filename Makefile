@@ -1,5 +1,5 @@
 # Shortcuts over the scripts and CMake; the scripts do the real work.
-.PHONY: all run compare test bench pictures package lint asan clean
+.PHONY: all run watch compare test bench pictures package lint asan clean
 
 all:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -7,6 +7,11 @@ all:
 
 run:
 	script/run
+
+# The window follows the sources: each save builds it again and shows the new program, with
+# script/compare's report on it (docs/tour.md#try-this). Ctrl-C ends it.
+watch:
+	script/run --watch
 
 # The program's picture and GL calls beside the gallery's: what a change did (docs/tour.md).
 compare:

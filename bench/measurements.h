@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo_process.h"
+#include "statistics.h"
 
 namespace bench {
 
@@ -114,8 +115,5 @@ struct ProgramRunOptions {
 // Each program is started once for its frame rate, and once more for its memory; the demo's
 // second run also measures the key latency and ends with q.
 ProgramRun measureProgram(const ProgramRunOptions& options);
-
-// The median of the values (the mean of the middle two for an even count); 0 when empty.
-double median(std::vector<double> values);
 
 } // namespace bench

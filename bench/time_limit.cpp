@@ -1,6 +1,7 @@
 // The benchmark run's time limit: a watch on a thread of its own.
 #include "time_limit.h"
 
+#include <cerrno> // program_invocation_short_name
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +29,9 @@ void limitTime(double seconds)
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const std::lock_guard<std::mutex> lock(stepLock);
         std::fprintf(stderr,
-                     "program_bench: gave up after %.0f s, while measuring %s: the machine is "
-                     "too slow for the time given, or a program stopped answering\n",
-                     seconds, step.c_str());
+                     "%s: gave up after %.0f s, while measuring %s: the machine is too slow for "
+                     "the time given, or a program stopped answering\n",
+                     program_invocation_short_name, seconds, step.c_str());
         // No clean-up: the main thread is still waiting, and the children end with the process.
         std::_Exit(1);
     }).detach();

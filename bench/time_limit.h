@@ -9,7 +9,7 @@ namespace bench {
 // Notes what the run is measuring from now on, for the message.
 void measuring(const std::string& what);
 
-// Starts the watch: once seconds have passed, prints "program_bench: gave up after N s, while
+// Starts the watch: once seconds have passed, prints "PROGRAM: gave up after N s, while
 // measuring ..." on standard error and ends the process with status 1. The programs it started
 // end with it: each is tied to it.
 void limitTime(double seconds);

@@ -1,4 +1,4 @@
-// Pixel probes, the neighbourhood picture and PNG output of a captured frame.
+// Pixel probes, the neighbourhood picture, and PNG output and input of a captured frame.
 #include "frame.h"
 
 #include <algorithm>
@@ -65,6 +65,30 @@ bool writePng(const Frame& frame, const std::string& path)
         png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&image);
     return written;
+}
+
+std::optional<Frame> readPng(const std::string& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    Frame frame;
+    frame.width = static_cast<int>(image.width);
+    frame.height = static_cast<int>(image.height);
+    frame.pixels.reserve(rgb.size() / 3);
+    for (std::size_t at = 0; at + 2 < rgb.size(); at += 3) {
+        frame.pixels.push_back(static_cast<std::uint32_t>(rgb[at]) << 16 |
+                               static_cast<std::uint32_t>(rgb[at + 1]) << 8 | rgb[at + 2]);
+    }
+    return frame;
 }
 
 std::string artifactPath(const std::string& label)

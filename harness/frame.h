@@ -1,7 +1,9 @@
-// A frame read back from the window: its pixels, probes on them, and saving it as a PNG.
+// A frame read back from the window: its pixels, probes on them, and saving it as a PNG (and
+// reading one back).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,9 @@ struct Frame {
 
 // Writes the frame as an 8-bit RGB PNG; false if the file cannot be written.
 bool writePng(const Frame& frame, const std::string& path);
+
+// Reads a PNG (of any colour type) into a frame; nullopt if it cannot be read.
+std::optional<Frame> readPng(const std::string& path);
 
 // Where captured frames go, so that a person can look at them: the directory that the build
 // names, created when needed. The file is named by the label, after the Mesa driver's name when

@@ -4,8 +4,10 @@
 // a vertex, mode or state call changed), and every GL error the frame raises, each with the line
 // of the source it comes from. It writes one PNG of
 // three panels: expected, drawn and the difference, wrong pixels marked by kind.
-//   gallery_compare PROGRAM DIFFERENCE.png
+//   gallery_compare [--screenshot DRAWN.png] PROGRAM DIFFERENCE.png
 // PROGRAM is a tavrilon built with debug information, so that the trace can name source lines.
+// --screenshot also writes the drawn picture alone (the watch mode of script/run writes it when
+// there is no display to show the window on).
 // Status 0 when the picture and the calls are the gallery's and no GL error is raised, 1 when
 // something differs, 2 when the program could not be looked at. How the program ended after q
 // is noted, not judged.
@@ -332,7 +334,8 @@ bool reportErrors(const ReadTrace& read, const trace::Frames& frames, const std:
     return false;
 }
 
-int compare(const std::string& program, const std::string& picturePath)
+int compare(const std::string& program, const std::string& picturePath,
+            const std::string& screenshotPath)
 {
     harness::XServer::shared(); // a private X server; DISPLAY names it from here on
     const harness::TraceFile traceFile;
@@ -341,6 +344,11 @@ int compare(const std::string& program, const std::string& picturePath)
         return 2;
     }
     const bool samePicture = reportPicture(run->picture, picturePath);
+    if (!screenshotPath.empty()) {
+        const bool written = harness::writePng(run->picture, screenshotPath);
+        std::cout << "  the drawn picture alone "
+                  << (written ? "saved to " : "could not be saved to ") << screenshotPath << "\n";
+    }
     // The backtraces name files of the program's own source tree.
     const ReadTrace read =
         readDump(runHelper("apitrace", {"dump", "--call-nos=yes", "--arg-names=no", "--color=never",
@@ -365,12 +373,18 @@ int compare(const std::string& program, const std::string& picturePath)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: " << argv[0] << " PROGRAM DIFFERENCE.png\n";
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string screenshotPath;
+    if (arguments.size() >= 2 && arguments[0] == "--screenshot") {
+        screenshotPath = arguments[1];
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+    }
+    if (arguments.size() != 2) {
+        std::cerr << "usage: " << argv[0] << " [--screenshot DRAWN.png] PROGRAM DIFFERENCE.png\n";
         return 2;
     }
     try {
-        return compare(argv[1], argv[2]);
+        return compare(arguments[0], arguments[1], screenshotPath);
     } catch (const std::exception& failure) {
         std::cerr << argv[0] << ": " << failure.what() << "\n";
         return 2;

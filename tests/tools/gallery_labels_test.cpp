@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -33,6 +32,7 @@
 namespace {
 
 using harness::Frame;
+using harness::readPng;
 
 constexpr const char* labelsToolPath = GALLERY_LABELS_TOOL;
 constexpr const char* sourceDir = TAVRILON_SOURCE_DIR;
@@ -187,29 +187,6 @@ struct Canvas {
     int top = 0;
     int scale = 0;
 };
-
-std::optional<Frame> readPng(const std::string& path)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return std::nullopt;
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    Frame frame;
-    frame.width = static_cast<int>(image.width);
-    frame.height = static_cast<int>(image.height);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-        frame.pixels.push_back(static_cast<std::uint32_t>(rgb[i]) << 16 |
-                               static_cast<std::uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2]);
-    }
-    return frame;
-}
 
 // The pixel at (column, row) counted from the top, as an image stores it.
 std::uint32_t pixelAt(const Frame& frame, int column, int row)
