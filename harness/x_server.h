@@ -26,8 +26,10 @@ enum class DisplayServer {
 DisplayServer chosenDisplayServer();
 
 // Starts the chosen server on a free display number on first use and stops it when the test
-// binary ends, however it ends: normally (the destructor), or killed or crashed (the server is
-// started with a parent-death signal). DISPLAY then names it, for the program under test.
+// binary ends, however it ends: normally (the destructor), or killed or crashed (Xvfb and weston
+// are started with a parent-death signal, mutter's session by a keeper that outlives the test
+// binary to end it). DISPLAY then names it, for the program under test, and under mutter
+// XAUTHORITY the key that its Xwayland asks for.
 class XServer {
 public:
     // The one server of this process, started on first call.
