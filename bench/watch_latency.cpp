@@ -296,7 +296,8 @@ int run(const Options& options)
     watch.waitForExit(roundLimit);
     writeFile(gallery, original);
 
-    const auto column = [&](double Round::*part) {
+    using Figure = double Round::*; // one of a round's figures, e.g. &Round::build
+    const auto column = [&](Figure part) {
         std::vector<double> values;
         for (const Round& round : rounds) {
             values.push_back(round.*part);

@@ -5,16 +5,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "session_files.h"
 #include "tied_fork.h"
 #include "time_scale.h"
 #include "waits.h"
@@ -34,14 +33,6 @@ constexpr const char* listeningMark = "xserver listening on display ";
 // weston does; an Xwayland that ends has crashed or been killed.
 constexpr const char* xwaylandExitMark = "xserver exited";
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The lines of text that contain mark, each with its newline.
 std::string linesWith(const std::string& text, const std::string& mark)
 {
@@ -55,34 +46,9 @@ std::string linesWith(const std::string& text, const std::string& mark)
     return found;
 }
 
-std::string temporaryDirectory()
-{
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(temporary != nullptr ? temporary : "/tmp") + "/tavrilon-weston-XXXXXX";
-    // mkdtemp makes the directory with mode 0700, as a Wayland runtime directory must be.
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed for " + pattern);
-    }
-    return pattern;
-}
-
-// Where X servers put their sockets. weston (10 and 14 alike) crashes when the directory is
-// missing, as it is on a machine where no X server has run since boot and nothing made it.
-constexpr const char* xSocketDirectory = "/tmp/.X11-unix";
-// The directory's usual mode: anyone may add a socket, only its owner may remove it.
-constexpr mode_t xSocketDirectoryMode = 01777;
-
-void makeXSocketDirectory()
-{
-    if (mkdir(xSocketDirectory, xSocketDirectoryMode) == 0) {
-        chmod(xSocketDirectory, xSocketDirectoryMode); // past the umask
-    }
-}
-
 } // namespace
 
-WestonServer::WestonServer() : runtimeDirectory_(temporaryDirectory())
+WestonServer::WestonServer() : runtimeDirectory_(makeRuntimeDirectory("weston"))
 {
     makeXSocketDirectory();
     const std::string logOption = "--log=" + logPath();

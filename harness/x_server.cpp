@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "mutter_server.h"
 #include "tied_fork.h"
 #include "time_scale.h"
 #include "waits.h"
@@ -29,6 +30,7 @@ constexpr std::chrono::milliseconds startTimeout{10000};
 constexpr const char* choiceVariable = "TAVRILON_DISPLAY_SERVER";
 constexpr const char* xvfbName = "xvfb";
 constexpr const char* westonName = "weston";
+constexpr const char* mutterName = "mutter";
 
 } // namespace
 
@@ -42,9 +44,12 @@ DisplayServer chosenDisplayServer()
     if (name == westonName) {
         return DisplayServer::weston;
     }
+    if (name == mutterName) {
+        return DisplayServer::mutter;
+    }
     throw std::runtime_error(std::string(choiceVariable) + "=" + name +
-                             ": no such display server; the choices are " + xvfbName + " and " +
-                             westonName);
+                             ": no such display server; the choices are " + xvfbName + ", " +
+                             westonName + " and " + mutterName);
 }
 
 XServer& XServer::shared()
@@ -58,6 +63,11 @@ XServer::XServer() : kind_(chosenDisplayServer())
     if (kind_ == DisplayServer::weston) {
         weston_ = std::make_unique<WestonServer>();
         displayName_ = weston_->displayName();
+    } else if (kind_ == DisplayServer::mutter) {
+        mutter_ = std::make_unique<MutterServer>();
+        displayName_ = mutter_->displayName();
+        // mutter's Xwayland takes only clients that show the key in this file.
+        setenv("XAUTHORITY", mutter_->authorityFile().c_str(), 1);
     } else {
         startXvfb();
     }
@@ -129,13 +139,23 @@ XServer::~XServer()
 
 std::string XServer::description() const
 {
-    return kind_ == DisplayServer::weston ? "Xwayland " + displayName_ + " under weston (headless)"
-                                          : "Xvfb " + displayName_;
+    switch (kind_) {
+    case DisplayServer::weston: return "Xwayland " + displayName_ + " under weston (headless)";
+    case DisplayServer::mutter: return "Xwayland " + displayName_ + " under mutter (headless)";
+    case DisplayServer::xvfb: break;
+    }
+    return "Xvfb " + displayName_;
 }
 
 std::string XServer::failure()
 {
-    return weston_ ? weston_->failure() : std::string();
+    if (weston_) {
+        return weston_->failure();
+    }
+    if (mutter_) {
+        return mutter_->failure();
+    }
+    return {};
 }
 
 } // namespace harness

@@ -51,18 +51,19 @@ bool pollUntil(const std::string& what, std::chrono::milliseconds timeout,
     }
 }
 
-// How long to wait for weston to log that Xwayland has ended, once the connection has broken,
-// on a fast machine.
+// How long to wait for the compositor to say that Xwayland has ended, once the connection has
+// broken, on a fast machine.
 constexpr std::chrono::milliseconds lostServerGrace{2000};
 
-// Xlib calls this when the connection breaks, and ends the process if it returns. Under weston
-// that means Xwayland has gone: say why, from weston's log, before the test binary ends.
+// Xlib calls this when the connection breaks, and ends the process if it returns. Under a
+// compositor that means Xwayland has gone: say why, from the compositor's log or messages,
+// before the test binary ends.
 int reportLostServer(Display* /*display*/)
 {
     XServer& server = XServer::shared();
-    // The connection may break before weston has noticed that Xwayland has gone.
-    if (server.kind() == DisplayServer::weston) {
-        pollUntil("weston to log why Xwayland has gone", scaled(lostServerGrace),
+    // The connection may break before the compositor has noticed that Xwayland has gone.
+    if (server.kind() != DisplayServer::xvfb) {
+        pollUntil("the compositor to say why Xwayland has gone", scaled(lostServerGrace),
                   [&] { return !server.failure().empty(); });
     }
     std::fprintf(stderr, "the connection to the test X server, %s, broke. %s\n",
@@ -151,6 +152,33 @@ std::optional<Window> XConnection::findWindow(const std::string& title)
     return findChild(DefaultRootWindow(display_), title, 2);
 }
 
+bool XConnection::isProgramWindow(Window window, const std::string& title)
+{
+    if (this->title(window) != title) {
+        return false;
+    }
+    if (!XServer::shared().hasWindowManager()) {
+        return true;
+    }
+    // A frame may carry the title too: mutter 44 and later draw each frame in a client of their
+    // own, which names the frame after its window. The window manager marks the windows it
+    // manages, and only those, with WM_STATE (ICCCM 4.1.3.1).
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+    const bool managed = XGetWindowProperty(display_, window, wmState, 0, 1, False, wmState, &type,
+                                            &format, &count, &remaining, &data) == Success &&
+                         type == wmState;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    takeLastError();
+    return managed;
+}
+
 std::optional<Window> XConnection::findChild(Window parent, const std::string& title, int depth)
 {
     Window root = 0;
@@ -160,7 +188,7 @@ std::optional<Window> XConnection::findChild(Window parent, const std::string& t
     std::optional<Window> found;
     if (XQueryTree(display_, parent, &root, &itsParent, &children, &count) != 0) {
         for (unsigned int i = 0; i < count && !found; ++i) {
-            if (this->title(children[i]) == title) {
+            if (isProgramWindow(children[i], title)) {
                 found = children[i];
             }
         }
@@ -186,7 +214,7 @@ std::optional<Window> XConnection::waitForWindow(const std::string& title,
     if (!shown) {
         return std::nullopt;
     }
-    if (XServer::shared().hasWindowManager()) {
+    if (XServer::shared().movesWindowsAfterShowingThem()) {
         waitUntilPlaced(*found, timeout);
     }
     return found;
@@ -233,6 +261,36 @@ WindowGeometry XConnection::geometry(Window window)
     }
     takeLastError();
     return result;
+}
+
+WindowGeometry XConnection::frameGeometry(Window window)
+{
+    WindowGeometry frame = geometry(window);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    // Four CARDINALs: the frame's left, right, top and bottom borders around the window.
+    constexpr long extentsCount = 4;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_FRAME_EXTENTS", False), 0,
+                           extentsCount, False, XA_CARDINAL, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == extentsCount) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* extents = reinterpret_cast<const long*>(data);
+        const int left = static_cast<int>(extents[0]);
+        const int right = static_cast<int>(extents[1]);
+        const int top = static_cast<int>(extents[2]);
+        const int bottom = static_cast<int>(extents[3]);
+        frame = {frame.x - left, frame.y - top, frame.width + left + right,
+                 frame.height + top + bottom};
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    takeLastError();
+    return frame;
 }
 
 std::optional<Frame> XConnection::grab(Window window)
@@ -300,7 +358,7 @@ void XConnection::pressKey(Window window, KeySym key, bool withShift)
 
 void XConnection::directKeysTo(Window window)
 {
-    if (XServer::shared().hasWindowManager()) {
+    if (XServer::shared().keysFollowThePointer()) {
         // The window manager owns the focus: it undoes an XSetInputFocus (weston sets it back
         // to None), after which XTest's keys go nowhere. They go to the window under the
         // pointer instead, so the pointer is brought there.
@@ -310,8 +368,10 @@ void XConnection::directKeysTo(Window window)
                           XServer::shared().description());
         }
     } else {
-        // With no window manager nothing gives the window the focus, and XTest's events go to
-        // the focused window.
+        // XTest's events go to the focused window. With no window manager nothing gives the
+        // window the focus; mutter gives it to each new window, but takes it away only on a
+        // click, which XTest's button cannot give (its events stay inside Xwayland, which
+        // mutter does not see): the request, which mutter honours, makes sure of it.
         XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     }
 }

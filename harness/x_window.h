@@ -52,8 +52,8 @@ public:
     std::optional<Window> findWindow(const std::string& title = demoTitle);
     // Polls for it until the timeout, and until it is shown on the screen; nullopt if it never
     // is. A toolkit may name and size a window before it settles its size and maps it (Wine
-    // first makes it the size of its frame). Under a window manager, it also waits (up to the
-    // timeout again) until the manager has placed the window.
+    // first makes it the size of its frame). Under a window manager that moves windows after
+    // showing them, it also waits (up to the timeout again) until the manager has placed it.
     std::optional<Window> waitForWindow(const std::string& title = demoTitle,
                                         std::chrono::milliseconds timeout = defaultTimeout);
 
@@ -67,6 +67,11 @@ public:
 
     std::string title(Window window);
     WindowGeometry geometry(Window window);
+    // Where the window's frame is on the screen, and its size: the frame that the window manager
+    // put around the window, by the _NET_FRAME_EXTENTS it set on it, or the window itself where
+    // none frames it. A position given with -geometry is the frame's top-left corner (ICCCM: a
+    // window manager puts the frame where the window asked to be).
+    WindowGeometry frameGeometry(Window window);
 
     // The window's current pixels; nullopt if the window cannot be read (gone, unmapped).
     std::optional<Frame> grab(Window window);
@@ -84,9 +89,8 @@ public:
                                            std::chrono::milliseconds timeout = defaultTimeout);
 
     // Presses and releases one key as real input: XTest types the key, with Shift held when
-    // asked, after the window has been given the focus (with no window manager, where nothing
-    // else gives it) or the pointer has been moved over it (where a window manager keeps the
-    // focus to itself).
+    // asked, after the window has been given the focus (where a request for it holds) or the
+    // pointer has been moved over it (where the window manager keeps the focus to itself).
     void pressKey(Window window, KeySym key, bool withShift = false);
     // The same with any modifiers held while the key goes down and up (e.g. {XK_Control_L}).
     // False, and nothing sent, if the server's keyboard has no key for one of the symbols.
@@ -124,8 +128,11 @@ private:
     // The window with exactly this title among the children of parent, looked for down to
     // depth levels below it.
     std::optional<Window> findChild(Window parent, const std::string& title, int depth);
-    // Makes real key events go to the window: the focus where nothing else gives it, the
-    // pointer over it where a window manager keeps the focus to itself.
+    // Whether the window is a program's window with this title: under a window manager, one
+    // that it manages, not its frame.
+    bool isProgramWindow(Window window, const std::string& title);
+    // Makes real key events go to the window: the focus where a request for it holds, the
+    // pointer over it where the window manager keeps the focus to itself.
     void directKeysTo(Window window);
 
     Display* display_ = nullptr;

@@ -523,7 +523,7 @@ int main(int argc, char** argv)
         return 2;
     }
     // No SA_RESTART: a signal cuts the current wait short, and the watch ends at once.
-    struct sigaction stop {};
+    struct sigaction stop = {};
     stop.sa_handler = requestStop;
     sigemptyset(&stop.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
