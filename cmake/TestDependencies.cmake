@@ -5,23 +5,36 @@
 #   TAVRILON_BUILD_TESTS       AUTO (the default): built when everything they need is found,
 #   TAVRILON_BUILD_BENCHMARKS  with one status line naming what is missing otherwise;
 #                              ON: what is missing is a configure error; OFF: not built.
+#   TAVRILON_TEST_UNDER_MUTTER the same for the window tests' runs under GNOME's mutter, whose
+#                              dozens of packages `script/bootstrap gnome` installs and
+#                              `script/bootstrap test` does not: by default they run where
+#                              mutter is installed.
 #
-# Sets TAVRILON_TESTS_ENABLED and TAVRILON_BENCHMARKS_ENABLED for the top-level CMakeLists.txt.
+# Sets TAVRILON_TESTS_ENABLED, TAVRILON_BENCHMARKS_ENABLED and TAVRILON_MUTTER_TESTS_ENABLED for
+# the CMakeLists.txt files below.
 set(TAVRILON_BUILD_TESTS AUTO CACHE STRING
     "Build the tests: AUTO (when their dependencies are found), ON or OFF")
 set(TAVRILON_BUILD_BENCHMARKS AUTO CACHE STRING
     "Build the benchmarks (they need the tests): AUTO, ON or OFF")
+set(TAVRILON_TEST_UNDER_MUTTER AUTO CACHE STRING
+    "Run the window tests under mutter too: AUTO (where it is installed), ON or OFF")
 set_property(CACHE TAVRILON_BUILD_TESTS PROPERTY STRINGS AUTO ON OFF)
 set_property(CACHE TAVRILON_BUILD_BENCHMARKS PROPERTY STRINGS AUTO ON OFF)
+set_property(CACHE TAVRILON_TEST_UNDER_MUTTER PROPERTY STRINGS AUTO ON OFF)
 
-# tavrilon_resolve_build(SWITCH WHAT MISSING RESULT): turns AUTO, ON or OFF and the list of what
-# is missing into a yes or no in RESULT, stopping or saying why where that is wanted.
+# tavrilon_resolve_build(SWITCH WHAT MISSING RESULT [GROUP]): turns AUTO, ON or OFF and the list
+# of what is missing into a yes or no in RESULT, stopping or saying why where that is wanted;
+# GROUP is the group of script/bootstrap that installs what is missing (test by default).
 function(tavrilon_resolve_build switch what missing result)
+  set(group test)
+  if(ARGC GREATER 4)
+    set(group ${ARGV4})
+  endif()
   string(TOUPPER "${${switch}}" choice)
   if(choice STREQUAL "AUTO")
     if(missing)
       list(JOIN missing ", " names)
-      message(STATUS "Not building the ${what}: missing ${names}. `script/bootstrap test` "
+      message(STATUS "Not building the ${what}: missing ${names}. `script/bootstrap ${group}` "
                      "installs them; -D${switch}=OFF leaves the ${what} out without this note.")
       set(${result} OFF PARENT_SCOPE)
     else()
@@ -31,12 +44,28 @@ function(tavrilon_resolve_build switch what missing result)
     if(missing)
       list(JOIN missing "\n  " names)
       message(FATAL_ERROR "${switch} is ${${switch}}, but the ${what} need what is not "
-                          "installed:\n  ${names}\n`script/bootstrap test` installs it all.")
+                          "installed:\n  ${names}\n`script/bootstrap ${group}` installs it all.")
     endif()
     set(${result} ON PARENT_SCOPE)
   else()
     set(${result} OFF PARENT_SCOPE)
   endif()
+endfunction()
+
+# tavrilon_find_programs(MISSING PROGRAM|PACKAGE...): finds each program, and adds to the list
+# MISSING the ones that are not installed, each with the package that brings it.
+function(tavrilon_find_programs missing)
+  foreach(program_and_package IN LISTS ARGN)
+    string(REPLACE "|" ";" program_and_package "${program_and_package}")
+    list(GET program_and_package 0 program)
+    list(GET program_and_package 1 package)
+    find_program(TAVRILON_${program}_PROGRAM ${program})
+    mark_as_advanced(TAVRILON_${program}_PROGRAM)
+    if(NOT TAVRILON_${program}_PROGRAM)
+      list(APPEND ${missing} "the program ${program} (${package})")
+    endif()
+  endforeach()
+  set(${missing} "${${missing}}" PARENT_SCOPE)
 endfunction()
 
 set(tavrilon_tests_missing "")
@@ -61,17 +90,8 @@ if(tavrilon_tests_choice STREQUAL "AUTO" OR tavrilon_tests_choice)
   endif()
   # Programs that the tests run: the X server, the GL call recorder, the key sender and the
   # image tools.
-  foreach(program_and_package IN ITEMS "Xvfb|xvfb" "apitrace|apitrace" "xdotool|xdotool"
-                                       "convert|imagemagick")
-    string(REPLACE "|" ";" program_and_package "${program_and_package}")
-    list(GET program_and_package 0 program)
-    list(GET program_and_package 1 package)
-    find_program(TAVRILON_${program}_PROGRAM ${program})
-    mark_as_advanced(TAVRILON_${program}_PROGRAM)
-    if(NOT TAVRILON_${program}_PROGRAM)
-      list(APPEND tavrilon_tests_missing "the program ${program} (${package})")
-    endif()
-  endforeach()
+  tavrilon_find_programs(tavrilon_tests_missing "Xvfb|xvfb" "apitrace|apitrace" "xdotool|xdotool"
+                         "convert|imagemagick")
 endif()
 tavrilon_resolve_build(TAVRILON_BUILD_TESTS tests "${tavrilon_tests_missing}"
                        TAVRILON_TESTS_ENABLED)
@@ -93,4 +113,19 @@ if(NOT TAVRILON_TESTS_ENABLED AND tavrilon_benchmarks_choice STREQUAL "AUTO")
 else()
   tavrilon_resolve_build(TAVRILON_BUILD_BENCHMARKS benchmarks "${tavrilon_benchmarks_missing}"
                          TAVRILON_BENCHMARKS_ENABLED)
+endif()
+
+# GNOME's compositor for the window tests: mutter, the Xwayland it starts and the session bus
+# it runs on.
+set(tavrilon_mutter_tests_missing "")
+string(TOUPPER "${TAVRILON_TEST_UNDER_MUTTER}" tavrilon_mutter_choice)
+if(TAVRILON_TESTS_ENABLED AND (tavrilon_mutter_choice STREQUAL "AUTO" OR tavrilon_mutter_choice))
+  tavrilon_find_programs(tavrilon_mutter_tests_missing "mutter|mutter" "Xwayland|xwayland"
+                         "dbus-run-session|dbus-daemon")
+endif()
+if(NOT TAVRILON_TESTS_ENABLED)
+  set(TAVRILON_MUTTER_TESTS_ENABLED OFF)
+else()
+  tavrilon_resolve_build(TAVRILON_TEST_UNDER_MUTTER "window tests' runs under mutter"
+                         "${tavrilon_mutter_tests_missing}" TAVRILON_MUTTER_TESTS_ENABLED gnome)
 endif()

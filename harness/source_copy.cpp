@@ -2,9 +2,9 @@
 #include "source_copy.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
+
+#include "session_files.h"
 
 namespace harness {
 
@@ -22,10 +22,7 @@ bool sameContents(const fs::path& one, const fs::path& other)
     if (!fs::exists(other) || fs::file_size(one) != fs::file_size(other)) {
         return false;
     }
-    std::ifstream first(one, std::ios::binary);
-    std::ifstream second(other, std::ios::binary);
-    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
-                      std::istreambuf_iterator<char>(second));
+    return readFile(one) == readFile(other);
 }
 
 // Copies the directory's files that differ, and removes from the copy what is no longer there.

@@ -5,23 +5,25 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "session_files.h"
 #include "tied_fork.h"
+#include "time_scale.h"
+#include "waits.h"
 
 namespace harness {
 
 namespace {
 
-// How long weston may take to open its X display; it usually takes a few milliseconds.
+// How long weston may take to open its X display on a fast machine; it usually takes a few
+// milliseconds.
 constexpr std::chrono::milliseconds startTimeout{10000};
 constexpr std::chrono::milliseconds startPollInterval{10};
 
@@ -30,14 +32,6 @@ constexpr const char* listeningMark = "xserver listening on display ";
 // What it says when Xwayland has ended, followed by its exit status. Xwayland runs as long as
 // weston does; an Xwayland that ends has crashed or been killed.
 constexpr const char* xwaylandExitMark = "xserver exited";
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The lines of text that contain mark, each with its newline.
 std::string linesWith(const std::string& text, const std::string& mark)
@@ -52,34 +46,9 @@ std::string linesWith(const std::string& text, const std::string& mark)
     return found;
 }
 
-std::string temporaryDirectory()
-{
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(temporary != nullptr ? temporary : "/tmp") + "/tavrilon-weston-XXXXXX";
-    // mkdtemp makes the directory with mode 0700, as a Wayland runtime directory must be.
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed for " + pattern);
-    }
-    return pattern;
-}
-
-// Where X servers put their sockets. weston (10 and 14 alike) crashes when the directory is
-// missing, as it is on a machine where no X server has run since boot and nothing made it.
-constexpr const char* xSocketDirectory = "/tmp/.X11-unix";
-// The directory's usual mode: anyone may add a socket, only its owner may remove it.
-constexpr mode_t xSocketDirectoryMode = 01777;
-
-void makeXSocketDirectory()
-{
-    if (mkdir(xSocketDirectory, xSocketDirectoryMode) == 0) {
-        chmod(xSocketDirectory, xSocketDirectoryMode); // past the umask
-    }
-}
-
 } // namespace
 
-WestonServer::WestonServer() : runtimeDirectory_(temporaryDirectory())
+WestonServer::WestonServer() : runtimeDirectory_(makeRuntimeDirectory("weston"))
 {
     makeXSocketDirectory();
     const std::string logOption = "--log=" + logPath();
@@ -106,7 +75,9 @@ WestonServer::WestonServer() : runtimeDirectory_(temporaryDirectory())
         _exit(127);
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    const std::chrono::milliseconds limit = scaled(startTimeout);
+    const Wait wait("weston to open its X display", limit);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const std::string log = readFile(logPath());
         const std::size_t mark = log.find(listeningMark);
@@ -124,10 +95,10 @@ WestonServer::WestonServer() : runtimeDirectory_(temporaryDirectory())
             }
             const std::string said = readFile(messagesPath()) + log;
             stop();
-            throw std::runtime_error(std::string("weston did not open an X display ") +
-                                     (ended ? "(it ended" : "(it is still silent") +
-                                     "; are the weston and xwayland packages installed?):\n" +
-                                     said);
+            throw std::runtime_error(
+                std::string("weston did not open an X display ") +
+                (ended ? "(it ended" : "(it is still silent after " + describeLimit(limit)) +
+                "; are the weston and xwayland packages installed?):\n" + said);
         }
         std::this_thread::sleep_for(startPollInterval);
     }

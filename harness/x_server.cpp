@@ -1,6 +1,7 @@
 // Choosing, starting and stopping the private X server.
 #include "x_server.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,20 +13,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "mutter_server.h"
 #include "tied_fork.h"
+#include "time_scale.h"
+#include "waits.h"
 #include "weston_server.h"
 
 namespace harness {
 
 namespace {
 
-// How long Xvfb may take to say it is ready; it usually takes about 0.3 s.
-constexpr int startTimeoutMs = 10000;
+// How long Xvfb may take to say it is ready on a fast machine; it usually takes about 0.3 s.
+constexpr std::chrono::milliseconds startTimeout{10000};
 
 // The environment variable that chooses the server, and the names it takes.
 constexpr const char* choiceVariable = "TAVRILON_DISPLAY_SERVER";
 constexpr const char* xvfbName = "xvfb";
 constexpr const char* westonName = "weston";
+constexpr const char* mutterName = "mutter";
 
 } // namespace
 
@@ -39,9 +44,12 @@ DisplayServer chosenDisplayServer()
     if (name == westonName) {
         return DisplayServer::weston;
     }
+    if (name == mutterName) {
+        return DisplayServer::mutter;
+    }
     throw std::runtime_error(std::string(choiceVariable) + "=" + name +
-                             ": no such display server; the choices are " + xvfbName + " and " +
-                             westonName);
+                             ": no such display server; the choices are " + xvfbName + ", " +
+                             westonName + " and " + mutterName);
 }
 
 XServer& XServer::shared()
@@ -55,6 +63,11 @@ XServer::XServer() : kind_(chosenDisplayServer())
     if (kind_ == DisplayServer::weston) {
         weston_ = std::make_unique<WestonServer>();
         displayName_ = weston_->displayName();
+    } else if (kind_ == DisplayServer::mutter) {
+        mutter_ = std::make_unique<MutterServer>();
+        displayName_ = mutter_->displayName();
+        // mutter's Xwayland takes only clients that show the key in this file.
+        setenv("XAUTHORITY", mutter_->authorityFile().c_str(), 1);
     } else {
         startXvfb();
     }
@@ -92,9 +105,12 @@ void XServer::startXvfb()
     close(ready[1]);
 
     // Xvfb writes its display number, then a newline, once it accepts connections.
+    const std::chrono::milliseconds limit = scaled(startTimeout);
+    const Wait wait("Xvfb to say its display number", limit);
     std::string number;
     pollfd waitForNumber{ready[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&waitForNumber, 1, startTimeoutMs) > 0) {
+    while (number.find('\n') == std::string::npos &&
+           poll(&waitForNumber, 1, static_cast<int>(limit.count())) > 0) {
         char buffer[16];
         const ssize_t count = read(ready[0], buffer, sizeof buffer);
         if (count <= 0) {
@@ -106,7 +122,8 @@ void XServer::startXvfb()
     if (number.find('\n') == std::string::npos) {
         kill(xvfbPid_, SIGTERM);
         waitpid(xvfbPid_, nullptr, 0);
-        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+        throw std::runtime_error("Xvfb did not start within " + describeLimit(limit) +
+                                 " (is the xvfb package installed?)");
     }
     number.erase(number.find('\n'));
     displayName_ = ":" + number;
@@ -122,13 +139,23 @@ XServer::~XServer()
 
 std::string XServer::description() const
 {
-    return kind_ == DisplayServer::weston ? "Xwayland " + displayName_ + " under weston (headless)"
-                                          : "Xvfb " + displayName_;
+    switch (kind_) {
+    case DisplayServer::weston: return "Xwayland " + displayName_ + " under weston (headless)";
+    case DisplayServer::mutter: return "Xwayland " + displayName_ + " under mutter (headless)";
+    case DisplayServer::xvfb: break;
+    }
+    return "Xvfb " + displayName_;
 }
 
 std::string XServer::failure()
 {
-    return weston_ ? weston_->failure() : std::string();
+    if (weston_) {
+        return weston_->failure();
+    }
+    if (mutter_) {
+        return mutter_->failure();
+    }
+    return {};
 }
 
 } // namespace harness

@@ -19,6 +19,7 @@
 #include "demo_process.h"
 #include "problems.h"
 #include "program_end.h"
+#include "waits.h"
 #include "x_server.h"
 
 namespace harness {
@@ -36,32 +37,40 @@ int recordXError(Display* /*display*/, XErrorEvent* error)
     return 0;
 }
 
+// Polls until the condition comes true (true) or the timeout passes (false); the wait is named
+// by what it waits for while it lasts, and recorded when it runs out (harness/waits.h).
 template <typename Condition>
-bool pollUntil(std::chrono::milliseconds timeout, const Condition& condition)
+bool pollUntil(const std::string& what, std::chrono::milliseconds timeout,
+               const Condition& condition)
 {
+    const Wait wait(what, timeout);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (condition()) {
             return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
+            wait.ranOut();
             return false;
         }
         std::this_thread::sleep_for(pollInterval);
     }
 }
 
-// How long to wait for weston to log that Xwayland has ended, once the connection has broken.
+// How long to wait for the compositor to say that Xwayland has ended, once the connection has
+// broken, on a fast machine.
 constexpr std::chrono::milliseconds lostServerGrace{2000};
 
-// Xlib calls this when the connection breaks, and ends the process if it returns. Under weston
-// that means Xwayland has gone: say why, from weston's log, before the test binary ends.
+// Xlib calls this when the connection breaks, and ends the process if it returns. Under a
+// compositor that means Xwayland has gone: say why, from the compositor's log or messages,
+// before the test binary ends.
 int reportLostServer(Display* /*display*/)
 {
     XServer& server = XServer::shared();
-    // The connection may break before weston has noticed that Xwayland has gone.
-    if (server.kind() == DisplayServer::weston) {
-        pollUntil(lostServerGrace, [&] { return !server.failure().empty(); });
+    // The connection may break before the compositor has noticed that Xwayland has gone.
+    if (server.kind() != DisplayServer::xvfb) {
+        pollUntil("the compositor to say why Xwayland has gone", scaled(lostServerGrace),
+                  [&] { return !server.failure().empty(); });
     }
     std::fprintf(stderr, "the connection to the test X server, %s, broke. %s\n",
                  server.description().c_str(), server.failure().c_str());
@@ -69,7 +78,8 @@ int reportLostServer(Display* /*display*/)
 }
 
 // How long a window must stay where it was first seen for the window manager to have left it
-// there: weston's shell moves a new window some tens of milliseconds after it appears.
+// there: weston's shell moves a new window some tens of milliseconds after it appears. A
+// settling time, not a limit: not on the time scale.
 constexpr std::chrono::milliseconds placementSettle{1000};
 
 // How many times the pointer is moved towards a window before the harness gives up: the server
@@ -201,9 +211,10 @@ std::string XConnection::describeBlank(const BlankSince& since)
 }
 
 template <typename Condition>
-bool XConnection::pollWhileRunning(std::chrono::milliseconds timeout, const Condition& condition)
+bool XConnection::pollWhileRunning(const std::string& what, std::chrono::milliseconds timeout,
+                                   const Condition& condition)
 {
-    return pollUntil(timeout, [&] { return watchedProgramEnded() || condition(); }) &&
+    return pollUntil(what, timeout, [&] { return watchedProgramEnded() || condition(); }) &&
            !watchedProgramEnded();
 }
 
@@ -258,6 +269,33 @@ std::optional<Window> XConnection::findWindow(const std::string& title)
     return findChild(DefaultRootWindow(display_), title, 2);
 }
 
+bool XConnection::isProgramWindow(Window window, const std::string& title)
+{
+    if (this->title(window) != title) {
+        return false;
+    }
+    if (!XServer::shared().hasWindowManager()) {
+        return true;
+    }
+    // A frame may carry the title too: mutter 44 and later draw each frame in a client of their
+    // own, which names the frame after its window. The window manager marks the windows it
+    // manages, and only those, with WM_STATE (ICCCM 4.1.3.1).
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+    const bool managed = XGetWindowProperty(display_, window, wmState, 0, 1, False, wmState, &type,
+                                            &format, &count, &remaining, &data) == Success &&
+                         type == wmState;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    takeLastError();
+    return managed;
+}
+
 std::optional<Window> XConnection::findChild(Window parent, const std::string& title, int depth)
 {
     Window root = 0;
@@ -267,7 +305,7 @@ std::optional<Window> XConnection::findChild(Window parent, const std::string& t
     std::optional<Window> found;
     if (XQueryTree(display_, parent, &root, &itsParent, &children, &count) != 0) {
         for (unsigned int i = 0; i < count && !found; ++i) {
-            if (this->title(children[i]) == title) {
+            if (isProgramWindow(children[i], title)) {
                 found = children[i];
             }
         }
@@ -286,14 +324,15 @@ std::optional<Window> XConnection::waitForWindow(const std::string& title,
                                                  std::chrono::milliseconds timeout)
 {
     std::optional<Window> found;
-    const bool shown = pollWhileRunning(timeout, [&] {
-        found = findWindow(title);
-        return found && viewable(*found);
-    });
+    const bool shown =
+        pollWhileRunning("a window titled \"" + title + "\" to be shown", timeout, [&] {
+            found = findWindow(title);
+            return found && viewable(*found);
+        });
     if (!shown) {
         return std::nullopt;
     }
-    if (XServer::shared().hasWindowManager()) {
+    if (XServer::shared().movesWindowsAfterShowingThem()) {
         waitUntilPlaced(*found, timeout);
     }
     return found;
@@ -303,7 +342,7 @@ bool XConnection::waitUntilPlaced(Window window, std::chrono::milliseconds timeo
 {
     std::optional<WindowGeometry> first; // where the window was when first seen on screen
     auto firstSeen = std::chrono::steady_clock::now();
-    return pollWhileRunning(timeout, [&] {
+    return pollWhileRunning("the window manager to place the window", timeout, [&] {
         if (!viewable(window)) {
             return false;
         }
@@ -340,6 +379,36 @@ WindowGeometry XConnection::geometry(Window window)
     }
     takeLastError();
     return result;
+}
+
+WindowGeometry XConnection::frameGeometry(Window window)
+{
+    WindowGeometry frame = geometry(window);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    // Four CARDINALs: the frame's left, right, top and bottom borders around the window.
+    constexpr long extentsCount = 4;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_FRAME_EXTENTS", False), 0,
+                           extentsCount, False, XA_CARDINAL, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == extentsCount) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* extents = reinterpret_cast<const long*>(data);
+        const int left = static_cast<int>(extents[0]);
+        const int right = static_cast<int>(extents[1]);
+        const int top = static_cast<int>(extents[2]);
+        const int bottom = static_cast<int>(extents[3]);
+        frame = {frame.x - left, frame.y - top, frame.width + left + right,
+                 frame.height + top + bottom};
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    takeLastError();
+    return frame;
 }
 
 std::optional<Frame> XConnection::grab(Window window)
@@ -387,10 +456,11 @@ std::optional<Frame> XConnection::grab(Window window)
 
 std::optional<Frame> XConnection::waitForFrame(Window window,
                                                const std::function<bool(const Frame&)>& wanted,
-                                               std::chrono::milliseconds timeout, Frame* lastSeen)
+                                               std::chrono::milliseconds timeout, Frame* lastSeen,
+                                               const std::string& wantedFrame)
 {
     std::optional<Frame> match;
-    pollWhileRunning(timeout, [&] {
+    pollWhileRunning(wantedFrame, timeout, [&] {
         std::optional<Frame> frame = grab(window);
         if (!frame) {
             return false;
@@ -412,7 +482,7 @@ std::optional<Frame> XConnection::waitForDrawnFrame(Window window,
 {
     std::optional<Frame> drawn;
     const BlankSince since = blankFromNow();
-    pollWhileRunning(timeout, [&] {
+    pollWhileRunning("a frame with anything drawn in it", timeout, [&] {
         std::optional<Frame> frame = grab(window);
         if (frame && frame->whiteCount() > 0) {
             drawn = std::move(frame);
@@ -430,7 +500,7 @@ void XConnection::pressKey(Window window, KeySym key, bool withShift)
 
 void XConnection::directKeysTo(Window window)
 {
-    if (XServer::shared().hasWindowManager()) {
+    if (XServer::shared().keysFollowThePointer()) {
         // The window manager owns the focus: it undoes an XSetInputFocus (weston sets it back
         // to None), after which XTest's keys go nowhere. They go to the window under the
         // pointer instead, so the pointer is brought there.
@@ -440,8 +510,10 @@ void XConnection::directKeysTo(Window window)
                           XServer::shared().description());
         }
     } else {
-        // With no window manager nothing gives the window the focus, and XTest's events go to
-        // the focused window.
+        // XTest's events go to the focused window. With no window manager nothing gives the
+        // window the focus; mutter gives it to each new window, but takes it away only on a
+        // click, which XTest's button cannot give (its events stay inside Xwayland, which
+        // mutter does not see): the request, which mutter honours, makes sure of it.
         XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     }
 }
@@ -516,7 +588,7 @@ bool XConnection::holdKey(Window window, KeySym key, const std::function<bool()>
     directKeysTo(window);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XSync(display_, False);
-    pollWhileRunning(timeout, letGo);
+    pollWhileRunning("the moment to let the held key go", timeout, letGo);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XSync(display_, False);
     takeLastError();
@@ -543,10 +615,12 @@ bool XConnection::resize(Window window, int width, int height, std::chrono::mill
                   static_cast<unsigned int>(height));
     XSync(display_, False);
     takeLastError();
-    return pollWhileRunning(timeout, [&] {
-        const WindowGeometry now = geometry(window);
-        return now.width == width && now.height == height;
-    });
+    return pollWhileRunning("the window to be " + std::to_string(width) + " x " +
+                                std::to_string(height) + " pixels",
+                            timeout, [&] {
+                                const WindowGeometry now = geometry(window);
+                                return now.width == width && now.height == height;
+                            });
 }
 
 } // namespace harness

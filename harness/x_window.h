@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include "frame.h"
+#include "time_scale.h"
 
 namespace harness {
 
@@ -20,12 +21,15 @@ class DemoProcess;
 // The demo's window title, exactly.
 constexpr const char* demoTitle = "OpenGL Tavrilon";
 
-// How long the harness waits for a window, a frame or an exit before it gives up. Generous,
-// since a wait ends at once when the condition comes true, a wrong picture is given up on as
-// soon as it has settled, and only a program that never shows it waits it out; an emulated or
-// loaded machine may take many seconds to start the first process. Two such waits and an exit
-// still end well inside the 120 s that ctest gives a test.
-constexpr std::chrono::milliseconds defaultTimeout{20000};
+// How long the harness waits for a window, a frame or an exit before it gives up, on a fast
+// machine. Generous, since a wait ends at once when the condition comes true, a wrong picture
+// is given up on as soon as it has settled, and only a program that never shows it waits it
+// out; a loaded machine may take seconds to start the first process. Two such waits and an
+// exit still end well inside the 120 s that ctest gives a test.
+constexpr std::chrono::milliseconds baseTimeout{20000};
+// The same on this machine's time scale (harness/time_scale.h): what every wait below takes
+// when it is given no limit of its own.
+inline const std::chrono::milliseconds defaultTimeout = scaled(baseTimeout);
 
 // How long a window that shows nothing (every pixel black) is looked at before a wait gives up
 // on it, as a settled picture like any other (no frame reaches it, or every frame is empty):
@@ -95,8 +99,8 @@ public:
     std::optional<Window> findWindow(const std::string& title = demoTitle);
     // Polls for it until the timeout, and until it is shown on the screen; nullopt if it never
     // is. A toolkit may name and size a window before it settles its size and maps it (Wine
-    // first makes it the size of its frame). Under a window manager, it also waits (up to the
-    // timeout again) until the manager has placed the window.
+    // first makes it the size of its frame). Under a window manager that moves windows after
+    // showing them, it also waits (up to the timeout again) until the manager has placed it.
     std::optional<Window> waitForWindow(const std::string& title = demoTitle,
                                         std::chrono::milliseconds timeout = defaultTimeout);
 
@@ -110,25 +114,31 @@ public:
 
     std::string title(Window window);
     WindowGeometry geometry(Window window);
+    // Where the window's frame is on the screen, and its size: the frame that the window manager
+    // put around the window, by the _NET_FRAME_EXTENTS it set on it, or the window itself where
+    // none frames it. A position given with -geometry is the frame's top-left corner (ICCCM: a
+    // window manager puts the frame where the window asked to be).
+    WindowGeometry frameGeometry(Window window);
 
     // The window's current pixels; nullopt if the window cannot be read (gone, unmapped).
     std::optional<Frame> grab(Window window);
 
     // Polls the window until a frame satisfies the condition; the last frame seen is stored in
-    // *lastSeen when given, so that a failing test can show it.
+    // *lastSeen when given, so that a failing test can show it. wantedFrame names the frame for
+    // a wait that runs out (harness/waits.h).
     std::optional<Frame> waitForFrame(Window window,
                                       const std::function<bool(const Frame&)>& wanted,
                                       std::chrono::milliseconds timeout = defaultTimeout,
-                                      Frame* lastSeen = nullptr);
+                                      Frame* lastSeen = nullptr,
+                                      const std::string& wantedFrame = "the frame the check wants");
     // Waits for a frame that has anything drawn in it; nullopt once the window has stayed
     // black long enough (blankLongEnough).
     std::optional<Frame> waitForDrawnFrame(Window window,
                                            std::chrono::milliseconds timeout = defaultTimeout);
 
     // Presses and releases one key as real input: XTest types the key, with Shift held when
-    // asked, after the window has been given the focus (with no window manager, where nothing
-    // else gives it) or the pointer has been moved over it (where a window manager keeps the
-    // focus to itself).
+    // asked, after the window has been given the focus (where a request for it holds) or the
+    // pointer has been moved over it (where the window manager keeps the focus to itself).
     void pressKey(Window window, KeySym key, bool withShift = false);
     // The same with any modifiers held while the key goes down and up (e.g. {XK_Control_L}).
     // False, and nothing sent, if the server's keyboard has no key for one of the symbols.
@@ -166,13 +176,17 @@ private:
     // The window with exactly this title among the children of parent, looked for down to
     // depth levels below it.
     std::optional<Window> findChild(Window parent, const std::string& title, int depth);
-    // Makes real key events go to the window: the focus where nothing else gives it, the
-    // pointer over it where a window manager keeps the focus to itself.
+    // Whether the window is a program's window with this title: under a window manager, one
+    // that it manages, not its frame.
+    bool isProgramWindow(Window window, const std::string& title);
+    // Makes real key events go to the window: the focus where a request for it holds, the
+    // pointer over it where the window manager keeps the focus to itself.
     void directKeysTo(Window window);
     // Polls the condition until it holds (true), the timeout passes or the watched program
-    // ends (false).
+    // ends (false); the wait is named by what it waits for (harness/waits.h).
     template <typename Condition>
-    bool pollWhileRunning(std::chrono::milliseconds timeout, const Condition& condition);
+    bool pollWhileRunning(const std::string& what, std::chrono::milliseconds timeout,
+                          const Condition& condition);
 
     Display* display_ = nullptr;
     DemoProcess* watched_ = nullptr;

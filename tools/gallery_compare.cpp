@@ -39,6 +39,7 @@
 #include "expected_picture.h"
 #include "picture_difference.h"
 #include "program_end.h"
+#include "time_scale.h"
 #include "trace_file.h"
 #include "x_server.h"
 #include "x_window.h"
@@ -49,15 +50,18 @@ namespace {
 // that stays black is looked at as long as harness::XConnection::blankLongEnough says instead,
 // time for a first frame however loaded the machine.
 constexpr std::chrono::milliseconds settleTime{300};
-// How long a step may take before the command gives up on a program that shows nothing.
-constexpr std::chrono::milliseconds patience{10000};
+// How long a step may take before the command gives up on a program that shows nothing: 10 s
+// on a fast machine, times the time scale (harness/time_scale.h). The settling time above is
+// not on the scale: a wrong picture is reported as soon as it is known.
+const std::chrono::milliseconds patience = harness::scaled(std::chrono::seconds{10});
 // How much processor time the program may use after q without ending. It ends in a tenth of a
 // second of it; one that has used this much and goes on is stuck (in a frame that never
 // finishes, most likely), and is looked at and ended from outside. A loaded machine gives it
-// less a second, and the wait is longer there.
+// less a second, and the wait is longer there. Not on the time scale: it is work, not time.
 constexpr std::chrono::milliseconds quitWork{1000};
-// How long apitrace may take to write its trace out once the stuck program is interrupted.
-constexpr std::chrono::milliseconds flushPatience{2000};
+// How long apitrace may take to write its trace out once the stuck program is interrupted: 2 s
+// on a fast machine, on the time scale.
+const std::chrono::milliseconds flushPatience = harness::scaled(std::chrono::seconds{2});
 // How many distinct GL errors are spelled out; the rest are counted.
 constexpr std::size_t reportedErrors = 5;
 // How many calls of the trace are read: the first frame and many after it, but not the
@@ -89,7 +93,8 @@ std::string runHelper(const std::string& program, const std::vector<std::string>
     const auto ended = helper.waitForExit(patience);
     if (!ended) {
         helper.kill();
-        throw std::runtime_error(program + " did not finish");
+        throw std::runtime_error(program + " did not finish in " +
+                                 harness::describeLimit(patience));
     }
     const bool allowed =
         !failureAllowed.empty() && helper.standardError().find(failureAllowed) != std::string::npos;
@@ -464,7 +469,7 @@ bool reportEnd(const Run& run, const trace::Frames& frames, bool traceRead)
     }
     if (run.stuck && !run.windowShown) {
         std::cout << "the program showed no window titled \"" << harness::demoTitle << "\" in "
-                  << patience.count() / 1000 << " s. It was\n"
+                  << harness::describeLimit(harness::defaultTimeout) << ". It was\n"
                   << harness::describe(*run.stuck, "  ") << "\nand has been ended from outside.\n";
         return false;
     }

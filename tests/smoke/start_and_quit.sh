@@ -5,6 +5,10 @@
 set -euo pipefail
 binary=$1
 tools_dir="$(cd "$(dirname "$0")/../../tools" && pwd)"
+# How long the window may take to appear, and the program to end after q: 10 s on a fast
+# machine, on the suite's time scale.
+patience=$("$tools_dir/time-scale" --seconds 10)
+patience_note="$patience s (time scale ${TAVRILON_TIME_SCALE:-1}, TAVRILON_TIME_SCALE)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,8 +22,9 @@ check() {
   "$binary" -geometry +0+0 >"$work/stdout" 2>"$work/stderr" &
   local pid=$!
   local window="" status=0
-  # Up to 10 s for the window, but not a moment longer than the program lives.
-  for _ in $(seq 1 100); do
+  # Up to the patience for the window, but not a moment longer than the program lives.
+  local deadline=$((SECONDS + patience))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid" || status=$?
       echo "FAIL: the program ended (status $status) before it showed its window"
@@ -30,7 +35,7 @@ check() {
     sleep 0.1
   done
   if [ -z "$window" ]; then
-    echo "FAIL: no window titled \"OpenGL Tavrilon\" appeared"
+    echo "FAIL: no window titled \"OpenGL Tavrilon\" appeared in $patience_note"
     kill "$pid"
     return 1
   fi
@@ -43,11 +48,12 @@ check() {
   fi
   # The program quits on the key press, so sending the release fails: that is expected. It ends
   # at once; one that goes on working for a second of processor time after q is stuck (in a
-  # frame that never ends, say), and up to 10 s are given to one that the machine keeps slow.
+  # frame that never ends, say), and the patience is given to one that the machine keeps slow.
   local before
   before=$(work_ticks "$pid")
   xdotool key --window "$window" q >/dev/null 2>&1 || true
-  for _ in $(seq 1 100); do
+  deadline=$((SECONDS + patience))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$pid" 2>/dev/null || break
     if [ $(($(work_ticks "$pid") - before)) -ge "$(getconf CLK_TCK)" ]; then
       echo "FAIL: still running after q, and working on"
@@ -57,7 +63,7 @@ check() {
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: still running after q"
+    echo "FAIL: still running $patience_note after q"
     kill "$pid"
     return 1
   fi
@@ -68,7 +74,7 @@ check() {
   fi
 }
 export -f check work_ticks
-export binary work
+export binary work patience patience_note
 
 "$tools_dir/with-xvfb" bash -c check
 

@@ -27,7 +27,7 @@ namespace {
 // (an FNV-1a hash of its calls).
 std::string answerKey()
 {
-    struct stat program {};
+    struct stat program = {};
     stat(builtBinary(), &program);
     std::uint64_t hash = 14695981039346656037ULL;
     for (const trace::Call& call : trace::flatten(trace::describedFrame())) {

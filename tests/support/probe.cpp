@@ -14,7 +14,9 @@ namespace {
 // The program redraws all the time, so a picture that has stayed the same this long is the one
 // it draws, and waiting longer would only show it again. A window that shows nothing at all is
 // looked at as long as harness::XConnection::blankLongEnough says instead: time for a program
-// that has just shown its window to draw its first frame, however loaded the machine.
+// that has just shown its window to draw its first frame, however loaded the machine. Not on
+// the time scale (harness/time_scale.h): a wrong picture is reported as soon as it is known,
+// however slow the machine.
 constexpr std::chrono::milliseconds settlingTime{1500};
 
 // Why a wait for a picture ended without it.
@@ -26,8 +28,8 @@ enum class Stopped { timedOut, settled, programEnded };
 // kept in lastSeen, and since when it has been seen in `since`.
 bool waitUntilMatchedOrSettled(XConnection& x, Window window,
                                const std::function<bool(const Frame&)>& wanted,
-                               std::chrono::milliseconds timeout, Frame& lastSeen, Stopped& stopped,
-                               BlankSince& since)
+                               const std::string& label, std::chrono::milliseconds timeout,
+                               Frame& lastSeen, Stopped& stopped, BlankSince& since)
 {
     Frame unchanged; // the frame seen at every poll since `since`, already found wrong
     bool settled = false;
@@ -45,7 +47,10 @@ bool waitUntilMatchedOrSettled(XConnection& x, Window window,
         since = x.blankFromNow();
         return false;
     };
-    const bool matched = x.waitForFrame(window, matchedOrSettled, timeout, &lastSeen) && !settled;
+    const bool matched =
+        x.waitForFrame(window, matchedOrSettled, timeout, &lastSeen,
+                       "the window to show the picture that \"" + label + "\" checks") &&
+        !settled;
     stopped = settled                   ? Stopped::settled
               : x.watchedProgramEnded() ? Stopped::programEnded
                                         : Stopped::timedOut;
@@ -140,7 +145,7 @@ waitForProbes(XConnection& x, Window window,
     BlankSince since;
     if (waitUntilMatchedOrSettled(
             x, window, [&](const Frame& frame) { return matchesAll(frame, probesFor(frame)); },
-            timeout, lastSeen, stopped, since)) {
+            label, timeout, lastSeen, stopped, since)) {
         return ::testing::AssertionSuccess();
     }
     if (lastSeen.pixels.empty() && stopped != Stopped::programEnded) {
@@ -191,8 +196,8 @@ waitForProbes(XConnection& x, Window window,
     Stopped stopped = Stopped::timedOut;
     BlankSince since;
     if (waitUntilMatchedOrSettled(
-            x, window, [&](const Frame& frame) { return frame == expected; }, timeout, lastSeen,
-            stopped, since)) {
+            x, window, [&](const Frame& frame) { return frame == expected; }, label, timeout,
+            lastSeen, stopped, since)) {
         return ::testing::AssertionSuccess();
     }
     if (lastSeen.pixels.empty() && stopped != Stopped::programEnded) {

@@ -14,6 +14,7 @@
 
 #include "dropped_calls.h"
 #include "program_end.h"
+#include "time_scale.h"
 
 namespace trace {
 
@@ -24,8 +25,9 @@ namespace {
 // frame that never finishes most likely. A loaded machine gives it less processor time a
 // second, and the wait is longer there, up to the harness's timeout.
 constexpr std::chrono::milliseconds quitWork{1000};
-// How long apitrace may take to write its trace out once a stuck program is interrupted.
-constexpr std::chrono::milliseconds flushPatience{2000};
+// How long apitrace may take to write its trace out once a stuck program is interrupted: 2 s on
+// a fast machine, on the time scale. (quitWork above is work, not time: it is not.)
+const std::chrono::milliseconds flushPatience = harness::scaled(std::chrono::seconds{2});
 // How many calls are read of the trace of a program that is stuck or shows nothing: its first
 // frames and many more, but not the millions that an endless loop of glVertex calls leaves, or
 // frames refused as fast as the processor can refuse them. A run that shows its frames is read

@@ -23,16 +23,18 @@ TEST(CommandLine, IgnoresAnUnknownArgumentWithoutAMessage)
 }
 
 // The program asks for 600 x 600 after the toolkit has read the command line, so a size given
-// there loses; it asks for no position, so the position given there is kept.
+// there loses; it asks for no position, so the position given there is kept: the window's own
+// top-left corner on a bare server, its frame's under a window manager that frames it.
 TEST(CommandLine, KeepsThePositionGivenWithGeometryButNotTheSize)
 {
     harness::DemoOptions options;
     options.arguments = {"-geometry", "300x200+40+30"};
     DemoSession session(options);
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
+    const harness::WindowGeometry frame = session.x.frameGeometry(session.window);
+    EXPECT_EQ(frame.x, 40);
+    EXPECT_EQ(frame.y, 30);
     const harness::WindowGeometry geometry = session.x.geometry(session.window);
-    EXPECT_EQ(geometry.x, 40);
-    EXPECT_EQ(geometry.y, 30);
     EXPECT_EQ(geometry.width, 600);
     EXPECT_EQ(geometry.height, 600);
     session.quitQuietly();
