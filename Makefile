@@ -42,13 +42,12 @@ lint:
 	script/lint
 
 # The whole suite built with clang under AddressSanitizer and UndefinedBehaviorSanitizer (the
-# softpipe runs left out: see docs/packaging.md).
+# softpipe runs left out: see docs/packaging.md), its limits on this machine's time scale.
 asan:
 	script/bootstrap asan
-	cmake --preset asan
-	cmake --build --preset asan -j
-	rm -rf build-asan/test-artifacts
-	ctest --preset asan -j $$(nproc)
+	TAVRILON_TIME_SCALE=$$(tools/time-scale) && export TAVRILON_TIME_SCALE && \
+	  cmake --preset asan && cmake --build --preset asan -j && \
+	  rm -rf build-asan/test-artifacts && ctest --preset asan -j $$(nproc)
 
 clean:
 	rm -rf build build-debug build-asan build-lint build-bench build-compare

@@ -13,8 +13,9 @@
 
 #include "counted_program.h"
 #include "frame_record.h"
+#include "run_limit.h"
 #include "scene_mapping.h"
-#include "time_limit.h"
+#include "time_scale.h"
 #include "x_window.h"
 
 namespace bench {
@@ -23,7 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds programTimeout{10000};
+// How long a program may take to show its first frame, draw the next one or end, on this
+// machine's time scale (harness/time_scale.h).
+const std::chrono::milliseconds programTimeout = harness::scaled(std::chrono::seconds{10});
 constexpr std::chrono::microseconds startUpPollInterval{500};
 constexpr std::chrono::milliseconds settleBetweenRuns{100};
 constexpr std::chrono::milliseconds memoryPollInterval{100};
@@ -41,7 +44,7 @@ constexpr const char* sanitizerCrashReport = "AddressSanitizer:DEADLYSIGNAL";
 constexpr const char* figuresWrittenLine = "all_figures_written";
 // How long frame_cost may take to end after that line: closing takes milliseconds, a leak check
 // under the sanitizers a few seconds. A run still there then has hung in the driver's teardown.
-constexpr std::chrono::seconds endingTimeout{20};
+const std::chrono::milliseconds endingTimeout = harness::scaled(std::chrono::seconds{20});
 constexpr std::chrono::milliseconds exitPollInterval{100};
 
 // frame_cost's benchmarks report under NAME/process_time/real_time, and with repetitions the
@@ -125,7 +128,8 @@ double startUpOnce(harness::XConnection& x, const std::string& program, const st
                 break;
             }
             if (Clock::now() - start > programTimeout) {
-                throw std::runtime_error(program + " drew nothing in its window");
+                throw std::runtime_error(program + " drew nothing in its window in " +
+                                         harness::describeLimit(programTimeout));
             }
             std::this_thread::sleep_for(startUpPollInterval);
         }
@@ -193,7 +197,8 @@ void measureLatency(harness::XConnection& x, Window window, CountedProgram& prog
         while (record.changes.load(std::memory_order_acquire) == changes ||
                record.keyPresses.load(std::memory_order_acquire) == keyPresses) {
             if (Clock::now() >= deadline) {
-                throw std::runtime_error("no frame showed the arrow key's pan");
+                throw std::runtime_error("no frame showed the arrow key's pan in " +
+                                         harness::describeLimit(programTimeout));
             }
             std::this_thread::yield();
         }
@@ -236,7 +241,7 @@ void waitForFrames(const std::string& name, CountedProgram& program, long frames
         throw std::runtime_error(name +
                                  (program.process().running()
                                       ? " stopped drawing after " + drawn + ": no frame for " +
-                                            std::to_string(programTimeout.count() / 1000) + " s"
+                                            harness::describeLimit(programTimeout)
                                       : " ended after " + drawn));
     }
 }
@@ -318,7 +323,8 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
         }
     }
     harness::DemoProcess process(frameCostBinary(), run);
-    const auto deadline = Clock::now() + options.timeout;
+    const std::chrono::milliseconds limit = harness::scaled(options.timeout);
+    const auto deadline = Clock::now() + limit;
     std::optional<Clock::time_point> figuresWritten;
     std::optional<harness::ExitResult> exit;
     while (!(exit = process.waitForExit(exitPollInterval))) {
@@ -349,9 +355,8 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
     } else if (!exit || exit->status != 0) {
         throw std::runtime_error("frame_cost " + environment + " failed: " +
                                  (exit ? describe(*exit)
-                                       : "still running after " +
-                                             std::to_string(options.timeout.count() / 1000) +
-                                             " s, when a run of this length takes a few") +
+                                       : "still running after " + harness::describeLimit(limit) +
+                                             ", when a run of this length takes a few seconds") +
                                  "\n" + context);
     }
     std::istringstream lines(process.standardOutput());
@@ -404,29 +409,30 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     harness::XConnection x;
     ProgramRun run;
     run.fpsWindowSeconds = options.fpsWindowSeconds;
-    measuring("the minimal program's frame rate");
+    harness::noteStep("measuring the minimal program's frame rate");
     run.minimalRate = measureFrameRate("the minimal program", minimalWindowBinary(),
                                        "clear_flush_no_finish", options);
-    measuring("the demo's frame rate");
+    harness::noteStep("measuring the demo's frame rate");
     run.demoRate =
         measureFrameRate("the demo", harness::demoBinary(), "display_no_finish", options);
     {
-        measuring("the minimal program's memory");
+        harness::noteStep("measuring the minimal program's memory");
         CountedProgram minimal(minimalWindowBinary());
         run.minimalMemory =
             measureMemory("the minimal program", minimal, options.memoryAfterFrames);
     }
 
-    measuring("the demo's memory");
+    harness::noteStep("measuring the demo's memory");
     CountedProgram demo;
     const auto window = x.waitForWindow();
     if (!window) {
-        throw std::runtime_error("the demo's window did not appear");
+        throw std::runtime_error("the demo's window did not appear in " +
+                                 harness::describeLimit(harness::defaultTimeout));
     }
     run.demoMemory = measureMemory("the demo", demo, options.memoryAfterFrames);
-    measuring("the key latency");
+    harness::noteStep("measuring the key latency");
     measureLatency(x, *window, demo, options.latencyPresses, run);
-    measuring("the demo's exit on q");
+    harness::noteStep("measuring the demo's exit on q");
     x.pressKey(*window, XK_q);
     run.quit = demo.process().waitForExit(programTimeout);
     return run;

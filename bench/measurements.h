@@ -40,7 +40,8 @@ struct FrameCostOptions {
     double warmUpSeconds = 0.1;  // before each: the renderer compiles its code on first use
     int repetitions = 7;
     std::string filter = "."; // which benchmarks, as a regular expression
-    // How long a run may take before it counts as hung (and fails, saying so).
+    // How long a run may take before it counts as hung (and fails, saying so), on a fast
+    // machine: runFrameCost puts it on the time scale.
     std::chrono::milliseconds timeout{600000};
 };
 

@@ -6,12 +6,13 @@
 //
 // --quick makes every measurement as short as it can be while still running it (the test suite
 // runs that); the figures are then not worth reading. --time-limit ends the run after N seconds
-// with a message naming the measurement it was taking (the test suite gives one, inside ctest's
-// limit). The exit status is non-zero only if a measurement could not be taken (the message says
-// which, and why) or the soak lost something; no time is ever judged. A driver
-// that crashes frame_cost, or hangs it as it ends (the no-op driver of Mesa 25 does either), is
-// shown in the table as crashed.
+// with a message naming the measurement it was taking; under ctest, the limit that ctest hands
+// the test (harness/run_limit.h) does the same when no --time-limit is given. The exit status is
+// non-zero only if a measurement could not be taken (the message says which, and why) or the soak
+// lost something; no time is ever judged. A driver that crashes frame_cost, or hangs it as it ends
+// (the no-op driver of Mesa 25 does either), is shown in the table as crashed.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -26,8 +27,8 @@
 #include <sched.h>
 
 #include "measurements.h"
+#include "run_limit.h"
 #include "soak.h"
-#include "time_limit.h"
 #include "x_server.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct Options {
     double soakSeconds = 120.0;
     bool soakSecondsGiven = false;
     unsigned int seed = 1;
-    double timeLimitSeconds = 0.0; // none
+    std::optional<std::chrono::milliseconds> timeLimit; // none: the one ctest hands it, if any
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -58,7 +59,8 @@ bool parse(int argc, char** argv, Options& options)
         } else if (argument.rfind("--seed=", 0) == 0) {
             options.seed = static_cast<unsigned int>(std::stoul(valueOf("--seed=")));
         } else if (argument.rfind("--time-limit=", 0) == 0) {
-            options.timeLimitSeconds = std::stod(valueOf("--time-limit="));
+            options.timeLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::duration<double>(std::stod(valueOf("--time-limit="))));
         } else {
             std::fprintf(stderr,
                          "usage: %s [--quick] [--soak-seconds=N] [--soak-only] [--seed=N] "
@@ -430,12 +432,15 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options)) {
         return 2;
     }
-    if (options.timeLimitSeconds > 0.0) {
-        bench::limitTime(options.timeLimitSeconds);
+    if (!options.timeLimit) {
+        options.timeLimit = harness::handedTimeLimit();
+    }
+    if (options.timeLimit && options.timeLimit->count() > 0) {
+        harness::limitRunTime("program_bench", *options.timeLimit);
     }
     try {
         // Every program below, and this one, talks to the same private server.
-        bench::measuring("nothing yet: the X server was starting");
+        harness::noteStep("starting the X server");
         harness::XServer::shared();
         bool passed = true;
         if (!options.soakOnly) {
@@ -457,14 +462,14 @@ int main(int argc, char** argv)
             }
             FrameCostRuns runs;
             for (const Driver& driver : drivers) {
-                bench::measuring(std::string("the frame cost under ") + driver.label);
+                harness::noteStep(std::string("measuring the frame cost under ") + driver.label);
                 runs.push_back(bench::runFrameCost(driver.environment, frameCost));
             }
             // The other drivers take the frame apart; the figures of the real one are the table.
             if (!runs[plain].crash.empty()) {
                 throw std::runtime_error("frame_cost under llvmpipe was " + runs[plain].crash);
             }
-            bench::measuring("the start-up of the demo and of the minimal program");
+            harness::noteStep("measuring the start-up of the demo and of the minimal program");
             const bench::StartUp startUp = bench::measureStartUp(startUpRuns);
             const bench::ProgramRun program = bench::measureProgram(programRun);
 

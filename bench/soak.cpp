@@ -14,7 +14,8 @@
 #include "counted_program.h"
 #include "frame.h"
 #include "key_events.h"
-#include "time_limit.h"
+#include "run_limit.h"
+#include "time_scale.h"
 #include "x_window.h"
 
 namespace bench {
@@ -36,13 +37,15 @@ constexpr int maxWindowHeight = 900;
 constexpr int programWindowSide = 600;
 constexpr std::chrono::seconds sampleInterval{1};
 
-constexpr std::chrono::milliseconds echoTimeout{2000};
+// How long the key echo may take to answer a stroke, on this machine's time scale
+// (harness/time_scale.h).
+const std::chrono::milliseconds echoTimeout = harness::scaled(std::chrono::seconds{2});
 // The longest the demo may go without a frame, or without ending after q, before it counts as
-// stopped.
-constexpr std::chrono::milliseconds programTimeout{10000};
+// stopped, on the time scale too.
+const std::chrono::milliseconds programTimeout = harness::scaled(std::chrono::seconds{10});
 // Before the first memory sample the demo draws warmFrames frames, or as many as a slow machine
 // draws in warmUpLimit (an emulated one draws a few dozen a second): the warm-up is shorter
-// there, never failed.
+// there, never failed, so this is a length of the measurement, not a limit on the time scale.
 constexpr std::uint64_t warmFrames = 1000;
 constexpr std::chrono::seconds warmUpLimit{10};
 constexpr std::uint64_t settleFrames = 100;
@@ -110,7 +113,8 @@ std::vector<LearntStroke> learnStrokes(harness::XConnection& x,
     harness::DemoProcess echo(keyEchoBinary(), {});
     const auto window = x.waitForWindow("tavrilon key echo");
     if (!window) {
-        throw std::runtime_error("the key echo window did not appear");
+        throw std::runtime_error("the key echo window did not appear in " +
+                                 harness::describeLimit(harness::defaultTimeout));
     }
     const KeyStroke& markerA = strokeFor(strokes, XK_a);
     const KeyStroke& markerB = strokeFor(strokes, XK_b);
@@ -134,7 +138,8 @@ std::vector<LearntStroke> learnStrokes(harness::XConnection& x,
                 break;
             }
             if (Clock::now() >= deadline) {
-                throw std::runtime_error("the key echo window did not answer " + stroke.label);
+                throw std::runtime_error("the key echo window did not answer " + stroke.label +
+                                         " in " + harness::describeLimit(echoTimeout));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds{1});
         }
@@ -292,7 +297,7 @@ SoakResult runSoak(double seconds, unsigned int seed)
     harness::XConnection x;
 
     // Keys first: binding changes the keymap, which the programs read when they start.
-    measuring("the soak: what GLUT makes of each key");
+    harness::noteStep("measuring the soak: what GLUT makes of each key");
     const std::vector<KeyStroke> candidates = candidateStrokes();
     result.strokesTried = static_cast<int>(candidates.size());
     const std::vector<KeyStroke> strokes = bindStrokes(x.display(), candidates, result.unbound);
@@ -307,16 +312,17 @@ SoakResult runSoak(double seconds, unsigned int seed)
                                 }),
                  learnt.end());
 
-    measuring("the soak: the demo's start and warm-up");
+    harness::noteStep("measuring the soak: the demo's start and warm-up");
     CountedProgram program;
     const auto window = x.waitForWindow();
     if (!window) {
-        throw std::runtime_error("the demo's window did not appear");
+        throw std::runtime_error("the demo's window did not appear in " +
+                                 harness::describeLimit(harness::defaultTimeout));
     }
     if (!program.waitForFrames(1, programTimeout)) {
         throw std::runtime_error(program.process().running()
                                      ? "the demo drew no frame in its first " +
-                                           std::to_string(programTimeout.count() / 1000) + " s"
+                                           harness::describeLimit(programTimeout)
                                      : "the demo ended before its first frame");
     }
     const auto warmUpEnd = Clock::now() + warmUpLimit;
@@ -331,13 +337,14 @@ SoakResult runSoak(double seconds, unsigned int seed)
     sampleMemory(program, result, result.residentWarmKb);
 
     Walk walk;
-    measuring("the soak: the random events");
+    harness::noteStep("measuring the soak: the random events");
     sendRandomEvents(x, *window, program, learnt, seed, walk, result);
     if (!result.aliveThroughout) {
         result.quit = program.process().waitForExit(std::chrono::milliseconds{0});
         return result;
     }
-    measuring("the soak: the arrows that undo the walk, and the picture after them");
+    harness::noteStep(
+        "measuring the soak: the arrows that undo the walk, and the picture after them");
     undoWalk(x, *window, strokes, walk, result);
     harness::Frame last;
     result.pictureRestored =
@@ -358,7 +365,7 @@ SoakResult runSoak(double seconds, unsigned int seed)
     result.aliveThroughout = result.aliveThroughout && program.process().running();
 
     // q, as a real key press, must still end it.
-    measuring("the soak: the demo's exit on q");
+    harness::noteStep("measuring the soak: the demo's exit on q");
     x.pressKey(*window, XK_q);
     result.quit = program.process().waitForExit(programTimeout);
     return result;

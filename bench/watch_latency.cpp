@@ -11,7 +11,8 @@
 // round is split into the compiler, the linker and the rest by bench/timed-step, which the copy's
 // build puts in front of each compile and link command. The medians, lowest and highest of each
 // part are printed. --time-limit ends the run after N seconds with a message that says what it
-// was measuring (the test suite gives one).
+// was measuring; under ctest, the limit that ctest hands the test (harness/run_limit.h) does the
+// same when no --time-limit is given.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -32,10 +33,11 @@
 #include <X11/Xutil.h>
 
 #include "demo_process.h"
+#include "run_limit.h"
 #include "scene_mapping.h"
 #include "source_copy.h"
 #include "statistics.h"
-#include "time_limit.h"
+#include "time_scale.h"
 #include "x_server.h"
 #include "x_window.h"
 
@@ -50,9 +52,10 @@ constexpr const char* timedStep = TIMED_STEP;
 
 // How often the window is looked at while a round is timed: a pixel read costs a round trip.
 constexpr std::chrono::milliseconds pollInterval{1};
-// Longer than any round may take: past it, the round is given up on, and the run fails.
-constexpr std::chrono::milliseconds roundLimit = 120s;
-constexpr std::chrono::milliseconds firstBuildLimit = 600s;
+// Longer than any round may take: past it, the round is given up on, and the run fails. On this
+// machine's time scale (harness/time_scale.h), as the first build's limit.
+const std::chrono::milliseconds roundLimit = harness::scaled(120s);
+const std::chrono::milliseconds firstBuildLimit = harness::scaled(600s);
 
 // The one-line change, and a point that it lights: inside the triangle's new tip, 0.07 above
 // its new apex and 0.08 below the old one, where nothing else is drawn; the pixels round it are
@@ -72,7 +75,7 @@ const std::regex builtLine(R"(watch: built in ([0-9.]+) s)");
 struct Options {
     int rounds = 10;
     std::string tree = TAVRILON_BENCH_TREE;
-    double timeLimitSeconds = 0.0; // none
+    std::optional<std::chrono::milliseconds> timeLimit; // none: the one ctest hands it, if any
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -84,7 +87,8 @@ bool parse(int argc, char** argv, Options& options)
         } else if (argument.rfind("--tree=", 0) == 0) {
             options.tree = argument.substr(7);
         } else if (argument.rfind("--time-limit=", 0) == 0) {
-            options.timeLimitSeconds = std::stod(argument.substr(13));
+            options.timeLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::duration<double>(std::stod(argument.substr(13))));
         } else {
             std::fprintf(stderr, "usage: %s [--rounds=N] [--tree=DIR] [--time-limit=N]\n", argv[0]);
             return false;
@@ -216,7 +220,7 @@ int run(const Options& options)
     harness::XServer::shared(); // a private X server; DISPLAY names it from here on
     harness::XConnection x;
     const fs::path tree = options.tree;
-    bench::measuring("the copy of the tree");
+    harness::noteStep("measuring the copy of the tree");
     harness::mirrorSourceTree(sourceDir, tree.string());
     const fs::path gallery = tree / "scene" / "gallery.cpp";
     const std::string original = readFile(gallery);
@@ -231,7 +235,7 @@ int run(const Options& options)
     // command timed.
     const fs::path build = tree / "build-compare";
     if (!fs::exists(build / "CMakeCache.txt")) {
-        bench::measuring("the configuration of the copy's build");
+        harness::noteStep("measuring the configuration of the copy's build");
         harness::DemoOptions configure;
         configure.arguments = {"-S",
                                tree.string(),
@@ -250,7 +254,7 @@ int run(const Options& options)
     const fs::path steps = build / "watch-steps.log";
     setenv("TAVRILON_STEP_LOG", steps.c_str(), 1);
 
-    bench::measuring("the watch's first build");
+    harness::noteStep("measuring the watch's first build");
     harness::DemoOptions watchOptions;
     watchOptions.arguments = {"--watch", "-geometry", "+0+0"};
     harness::DemoProcess watch((tree / "script" / "run").string(), watchOptions);
@@ -262,7 +266,7 @@ int run(const Options& options)
     std::vector<Round> rounds;
     // One unmeasured round first: the first incremental build reads what the full one left.
     for (int i = 0; i <= options.rounds; ++i) {
-        bench::measuring("round " + std::to_string(i) + " of the watch");
+        harness::noteStep("measuring round " + std::to_string(i) + " of the watch");
         const bool change = i % 2 == 0;
         const int ended = count(watch.standardOutput(), roundEnd);
         const std::size_t before = watch.standardOutput().size();
@@ -324,8 +328,11 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options)) {
         return 2;
     }
-    if (options.timeLimitSeconds > 0.0) {
-        bench::limitTime(options.timeLimitSeconds);
+    if (!options.timeLimit) {
+        options.timeLimit = harness::handedTimeLimit();
+    }
+    if (options.timeLimit && options.timeLimit->count() > 0) {
+        harness::limitRunTime("watch_latency", *options.timeLimit);
     }
     try {
         return run(options);

@@ -14,6 +14,7 @@
 
 #include "problems.h"
 #include "tied_fork.h"
+#include "waits.h"
 
 namespace harness {
 
@@ -27,6 +28,12 @@ std::string readFile(const std::string& path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// The last part of a path: the name a program is known by.
+std::string baseName(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
 }
 
 ExitResult decode(int waitStatus)
@@ -86,6 +93,10 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
         throw std::runtime_error("mkdtemp failed");
     }
     outputDirectory_ = directory;
+    name_ = baseName(program);
+    if (!options.wrapper.empty()) {
+        name_ += " (run by " + baseName(options.wrapper.front()) + ")";
+    }
     const std::string stdoutPath = outputDirectory_ + "/stdout";
     const std::string stderrPath = outputDirectory_ + "/stderr";
 
@@ -129,7 +140,11 @@ bool DemoProcess::running()
 
 std::optional<ExitResult> DemoProcess::waitForExit(std::chrono::milliseconds timeout)
 {
+    const Wait wait(name_ + " to end", timeout);
     std::optional<ExitResult> result = reap(timeout);
+    if (!result && timeout.count() > 0) {
+        wait.ranOut();
+    }
     endNoticed_ = endNoticed_ || result.has_value();
     return result;
 }

@@ -45,7 +45,8 @@ public:
     // Whether the child is still running (it is reaped here if it has ended).
     bool running();
 
-    // Waits up to timeout for the child to end; nullopt if it is still running then.
+    // Waits up to timeout for the child to end; nullopt if it is still running then (a wait
+    // that has run out, harness/waits.h, unless the timeout is 0: a look).
     std::optional<ExitResult> waitForExit(std::chrono::milliseconds timeout);
 
     // Ends a child that is still running with SIGKILL and reaps it. The destructor does this
@@ -67,6 +68,7 @@ private:
     std::optional<ExitResult> result_;
     bool endNoticed_ = false;
     std::string outputDirectory_;
+    std::string name_; // the program as a wait for its end names it: "tavrilon (run by apitrace)"
 };
 
 // The program under test: the tavrilon binary built with the tests, or the command named by

@@ -86,39 +86,62 @@ Answer within(double position, double start, double end)
 // width in consecutive rows around its position. The stipple pattern keeps or drops each run
 // whole, counting from the first fragment drawn.
 //
-// A line that leaves the window is clipped where it crosses the window's edge: that point is
-// an end of what is left, and the pixel there is an end pixel, which may or may not be lit.
-// Beyond that pixel the clipped-away part draws nothing, not even a pixel across from the
-// diamond-exit one. The stipple pattern still counts from the vertex.
-Segment lineSegment(WindowPoint from, WindowPoint to, bool alongX, const Element& element,
-                    const View& view)
-{
-    // Where the line crosses the window's edges, as fractions of the way from `from` to `to`.
+// Where a line from `from` to `to` is inside the window, grown by `margin` on every side: from
+// the fraction of the way where it enters to the one where it leaves (0 and 1 when it stays
+// inside; enters >= leaves when it never comes in).
+struct Crossing {
     double enters = 0.0;
     double leaves = 1.0;
-    // A line along an edge, within the rounding margin, counts as inside.
+};
+
+Crossing windowCrossing(WindowPoint from, WindowPoint to, const View& view, double margin)
+{
+    Crossing crossing;
     const auto clip = [&](double start, double change, double limit) {
-        for (const double edge : {-roundingMargin, limit + roundingMargin}) {
-            if (change == 0.0 && (start < -roundingMargin || start > limit + roundingMargin)) {
-                enters = 1.0; // parallel to the edge, outside the window
-                leaves = 0.0;
+        const double low = -margin;
+        const double high = limit + margin;
+        for (const double edge : {low, high}) {
+            if (change == 0.0 && (start < low || start > high)) {
+                crossing.enters = 1.0; // parallel to the edge, outside the window
+                crossing.leaves = 0.0;
             } else if (change != 0.0) {
                 const double t = (edge - start) / change;
-                const bool inwards = edge < 0.0 ? change > 0.0 : change < 0.0;
-                (inwards ? enters : leaves) = inwards ? std::max(enters, t) : std::min(leaves, t);
+                // Coming in across the low edge moves up, across the high edge down.
+                if (edge == low ? change > 0.0 : change < 0.0) {
+                    crossing.enters = std::max(crossing.enters, t);
+                } else {
+                    crossing.leaves = std::min(crossing.leaves, t);
+                }
             }
         }
     };
     clip(from.x, to.x - from.x, view.width);
     clip(from.y, to.y - from.y, view.height);
+    return crossing;
+}
+
+// A line that leaves the window is clipped where it crosses the window's edge: that point is
+// an end of what is left, and the pixel there is an end pixel, which may or may not be lit.
+// Beyond that pixel the clipped-away part draws nothing, not even a pixel across from the
+// diamond-exit one. The stipple pattern counts from `from` (see shapeOf for a line whose start
+// is clipped away).
+Segment lineSegment(WindowPoint from, WindowPoint to, bool alongX, const Element& element,
+                    const View& view)
+{
+    // Where the line crosses the window's edges, as fractions of the way from `from` to `to`.
+    // A line along an edge, within the rounding margin, counts as inside, and may be clipped
+    // away whole.
+    const auto [enters, leaves] = windowCrossing(from, to, view, roundingMargin);
     if (enters >= leaves) {
         return {}; // wholly outside the window: clipped away
     }
+    const Crossing surelyInside = windowCrossing(from, to, view, -roundingMargin);
 
     Segment segment;
     segment.alongX = alongX;
     segment.width = element.lineWidth;
     segment.stipple = element.stipple;
+    segment.mayBeClippedAway = surelyInside.enters >= surelyInside.leaves;
     const double shift = (element.lineWidth - 1) / 2.0;
     (segment.alongX ? from.y : from.x) -= shift;
     (segment.alongX ? to.y : to.x) -= shift;
@@ -304,12 +327,25 @@ Shape shapeOf(const Element& element, const View& view)
             // at 45 degrees, within the rounding margin, either.
             const double wide = std::abs(corners[1].x - corners[0].x);
             const double tall = std::abs(corners[1].y - corners[0].y);
+            // A stippled line whose first vertex lies outside the window: clipping gives what
+            // is left a new first vertex where it enters, and GL starts the stipple count at a
+            // segment's first fragment; an implementation may count from there (softpipe
+            // does) or, as if unclipped, from the vertex the program gave (llvmpipe does).
+            std::vector<WindowPoint> starts{corners[0]};
+            const Crossing crossing = windowCrossing(corners[0], corners[1], view, roundingMargin);
+            if (element.stipple != solid && crossing.enters > 0.0 &&
+                crossing.enters < crossing.leaves) {
+                starts.push_back({corners[0].x + (corners[1].x - corners[0].x) * crossing.enters,
+                                  corners[0].y + (corners[1].y - corners[0].y) * crossing.enters});
+            }
             std::vector<Segment> ways;
-            for (const bool alongX : {true, false}) {
-                if (std::abs(wide - tall) < roundingMargin || (wide >= tall) == alongX) {
-                    ways.push_back(lineSegment(corners[0], corners[1], alongX, element, view));
-                    ways.back().joinsPrevious =
-                        element.mode != Mode::lines && !shape.segments.empty();
+            for (const WindowPoint& start : starts) {
+                for (const bool alongX : {true, false}) {
+                    if (std::abs(wide - tall) < roundingMargin || (wide >= tall) == alongX) {
+                        ways.push_back(lineSegment(start, corners[1], alongX, element, view));
+                        ways.back().joinsPrevious =
+                            element.mode != Mode::lines && !shape.segments.empty();
+                    }
                 }
             }
             shape.segments.push_back(ways);
@@ -538,6 +574,10 @@ Reading read(const Segment& segment, const Frame& seen, const Claims& others,
                 bestLast = last;
             }
         }
+    }
+    // A line that rounding may put outside the window may draw nothing at all.
+    if (segment.mayBeClippedAway && (!best || nothingBefore[count] <= best->cost)) {
+        return Reading{{}, std::nullopt, nothingBefore[count]};
     }
     if (!best) {
         // The joint allows nothing the rules allow: read the segment on its own, so that the

@@ -70,6 +70,9 @@ struct Segment {
     size_t lastHigh = 0;
     size_t fewest = 0; // how many fragments it may have
     size_t most = 0;
+    // Inside the window by no more than the rounding margin (along an edge, or touching it at
+    // a vertex): rounding may put it outside, and clipping then takes it away whole.
+    bool mayBeClippedAway = false;
 
     Pixel pixel(int along, int across) const
     {
@@ -82,7 +85,8 @@ struct Segment {
 struct Shape {
     Footprint fixed;
     // Each line segment in every way the rules let it be drawn: one, or two for a line at 45
-    // degrees, which rounding may make x-major or y-major.
+    // degrees, which rounding may make x-major or y-major; each again counted from where it
+    // enters the window, for a stippled line whose first vertex is clipped away.
     std::vector<std::vector<Segment>> segments;
     int left = 0; // the box round every pixel it may draw
     int right = -1;

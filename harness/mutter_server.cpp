@@ -18,18 +18,21 @@
 #include <unistd.h>
 
 #include "session_files.h"
+#include "time_scale.h"
+#include "waits.h"
 
 namespace harness {
 
 namespace {
 
-// How long mutter may take to start Xwayland and run its command; it usually takes half a
-// second.
+// How long mutter may take to start Xwayland and run its command on a fast machine, before the
+// time scale (harness/time_scale.h); it usually takes half a second.
 constexpr std::chrono::milliseconds startTimeout{20000};
 constexpr std::chrono::milliseconds startPollInterval{10};
-// How long the session may take to end once its command has been let go: mutter, Xwayland and
-// the session bus usually end within a second. What is left after that is killed.
-constexpr int stopTimeoutMs = 10000;
+// How long the session may take to end once its command has been let go, on a fast machine:
+// mutter, Xwayland and the session bus usually end within a second. What is left after that is
+// killed.
+constexpr std::chrono::milliseconds stopTimeout{10000};
 
 // What mutter runs once Xwayland takes clients, with DISPLAY and XAUTHORITY set for it: it writes
 // both, a line each, into the file $1 (renamed into place, so that it is read whole), then reads
@@ -120,7 +123,7 @@ struct SessionFiles {
     // The command's read ends, and with the command mutter, Xwayland and the bus.
     close(running);
     pollfd ended{sessionEnded, POLLIN, 0};
-    while (poll(&ended, 1, stopTimeoutMs) < 0 && errno == EINTR) {
+    while (poll(&ended, 1, static_cast<int>(scaled(stopTimeout).count())) < 0 && errno == EINTR) {
     }
     kill(-session, SIGKILL);
     // Every child left in the session's process group, the session itself included.
@@ -158,7 +161,9 @@ MutterServer::MutterServer() : runtimeDirectory_(makeRuntimeDirectory("mutter"))
     close(stopPipe[0]);
     stopKeeper_ = stopPipe[1];
 
-    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    const std::chrono::milliseconds limit = scaled(startTimeout);
+    const Wait wait("mutter to open its X display", limit);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const std::string report = readFile(displayPath());
         const std::size_t end = report.find('\n');
@@ -176,7 +181,7 @@ MutterServer::MutterServer() : runtimeDirectory_(makeRuntimeDirectory("mutter"))
             stop();
             throw std::runtime_error(
                 std::string("mutter did not open an X display ") +
-                (ended ? "(it ended" : "(it is still starting") +
+                (ended ? "(it ended" : "(it is still starting after " + describeLimit(limit)) +
                 "; are the mutter, xwayland and dbus-daemon packages installed? script/bootstrap "
                 "gnome installs them):\n" +
                 said);

@@ -15,12 +15,15 @@
 
 #include "session_files.h"
 #include "tied_fork.h"
+#include "time_scale.h"
+#include "waits.h"
 
 namespace harness {
 
 namespace {
 
-// How long weston may take to open its X display; it usually takes a few milliseconds.
+// How long weston may take to open its X display on a fast machine; it usually takes a few
+// milliseconds.
 constexpr std::chrono::milliseconds startTimeout{10000};
 constexpr std::chrono::milliseconds startPollInterval{10};
 
@@ -72,7 +75,9 @@ WestonServer::WestonServer() : runtimeDirectory_(makeRuntimeDirectory("weston"))
         _exit(127);
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    const std::chrono::milliseconds limit = scaled(startTimeout);
+    const Wait wait("weston to open its X display", limit);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const std::string log = readFile(logPath());
         const std::size_t mark = log.find(listeningMark);
@@ -90,10 +95,10 @@ WestonServer::WestonServer() : runtimeDirectory_(makeRuntimeDirectory("weston"))
             }
             const std::string said = readFile(messagesPath()) + log;
             stop();
-            throw std::runtime_error(std::string("weston did not open an X display ") +
-                                     (ended ? "(it ended" : "(it is still silent") +
-                                     "; are the weston and xwayland packages installed?):\n" +
-                                     said);
+            throw std::runtime_error(
+                std::string("weston did not open an X display ") +
+                (ended ? "(it ended" : "(it is still silent after " + describeLimit(limit)) +
+                "; are the weston and xwayland packages installed?):\n" + said);
         }
         std::this_thread::sleep_for(startPollInterval);
     }

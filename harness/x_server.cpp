@@ -1,6 +1,7 @@
 // Choosing, starting and stopping the private X server.
 #include "x_server.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +15,16 @@
 
 #include "mutter_server.h"
 #include "tied_fork.h"
+#include "time_scale.h"
+#include "waits.h"
 #include "weston_server.h"
 
 namespace harness {
 
 namespace {
 
-// How long Xvfb may take to say it is ready; it usually takes about 0.3 s.
-constexpr int startTimeoutMs = 10000;
+// How long Xvfb may take to say it is ready on a fast machine; it usually takes about 0.3 s.
+constexpr std::chrono::milliseconds startTimeout{10000};
 
 // The environment variable that chooses the server, and the names it takes.
 constexpr const char* choiceVariable = "TAVRILON_DISPLAY_SERVER";
@@ -102,9 +105,12 @@ void XServer::startXvfb()
     close(ready[1]);
 
     // Xvfb writes its display number, then a newline, once it accepts connections.
+    const std::chrono::milliseconds limit = scaled(startTimeout);
+    const Wait wait("Xvfb to say its display number", limit);
     std::string number;
     pollfd waitForNumber{ready[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&waitForNumber, 1, startTimeoutMs) > 0) {
+    while (number.find('\n') == std::string::npos &&
+           poll(&waitForNumber, 1, static_cast<int>(limit.count())) > 0) {
         char buffer[16];
         const ssize_t count = read(ready[0], buffer, sizeof buffer);
         if (count <= 0) {
@@ -116,7 +122,8 @@ void XServer::startXvfb()
     if (number.find('\n') == std::string::npos) {
         kill(xvfbPid_, SIGTERM);
         waitpid(xvfbPid_, nullptr, 0);
-        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+        throw std::runtime_error("Xvfb did not start within " + describeLimit(limit) +
+                                 " (is the xvfb package installed?)");
     }
     number.erase(number.find('\n'));
     displayName_ = ":" + number;

@@ -13,6 +13,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "problems.h"
+#include "waits.h"
 #include "x_server.h"
 
 namespace harness {
@@ -30,15 +31,20 @@ int recordXError(Display* /*display*/, XErrorEvent* error)
     return 0;
 }
 
+// Polls until the condition comes true (true) or the timeout passes (false); the wait is named
+// by what it waits for while it lasts, and recorded when it runs out (harness/waits.h).
 template <typename Condition>
-bool pollUntil(std::chrono::milliseconds timeout, const Condition& condition)
+bool pollUntil(const std::string& what, std::chrono::milliseconds timeout,
+               const Condition& condition)
 {
+    const Wait wait(what, timeout);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (condition()) {
             return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
+            wait.ranOut();
             return false;
         }
         std::this_thread::sleep_for(pollInterval);
@@ -46,7 +52,7 @@ bool pollUntil(std::chrono::milliseconds timeout, const Condition& condition)
 }
 
 // How long to wait for the compositor to say that Xwayland has ended, once the connection has
-// broken.
+// broken, on a fast machine.
 constexpr std::chrono::milliseconds lostServerGrace{2000};
 
 // Xlib calls this when the connection breaks, and ends the process if it returns. Under a
@@ -57,7 +63,8 @@ int reportLostServer(Display* /*display*/)
     XServer& server = XServer::shared();
     // The connection may break before the compositor has noticed that Xwayland has gone.
     if (server.kind() != DisplayServer::xvfb) {
-        pollUntil(lostServerGrace, [&] { return !server.failure().empty(); });
+        pollUntil("the compositor to say why Xwayland has gone", scaled(lostServerGrace),
+                  [&] { return !server.failure().empty(); });
     }
     std::fprintf(stderr, "the connection to the test X server, %s, broke. %s\n",
                  server.description().c_str(), server.failure().c_str());
@@ -65,7 +72,8 @@ int reportLostServer(Display* /*display*/)
 }
 
 // How long a window must stay where it was first seen for the window manager to have left it
-// there: weston's shell moves a new window some tens of milliseconds after it appears.
+// there: weston's shell moves a new window some tens of milliseconds after it appears. A
+// settling time, not a limit: not on the time scale.
 constexpr std::chrono::milliseconds placementSettle{1000};
 
 // How many times the pointer is moved towards a window before the harness gives up: the server
@@ -199,7 +207,7 @@ std::optional<Window> XConnection::waitForWindow(const std::string& title,
                                                  std::chrono::milliseconds timeout)
 {
     std::optional<Window> found;
-    const bool shown = pollUntil(timeout, [&] {
+    const bool shown = pollUntil("a window titled \"" + title + "\" to be shown", timeout, [&] {
         found = findWindow(title);
         return found && viewable(*found);
     });
@@ -216,7 +224,7 @@ bool XConnection::waitUntilPlaced(Window window, std::chrono::milliseconds timeo
 {
     std::optional<WindowGeometry> first; // where the window was when first seen on screen
     auto firstSeen = std::chrono::steady_clock::now();
-    return pollUntil(timeout, [&] {
+    return pollUntil("the window manager to place the window", timeout, [&] {
         if (!viewable(window)) {
             return false;
         }
@@ -315,10 +323,11 @@ std::optional<Frame> XConnection::grab(Window window)
 
 std::optional<Frame> XConnection::waitForFrame(Window window,
                                                const std::function<bool(const Frame&)>& wanted,
-                                               std::chrono::milliseconds timeout, Frame* lastSeen)
+                                               std::chrono::milliseconds timeout, Frame* lastSeen,
+                                               const std::string& wantedFrame)
 {
     std::optional<Frame> match;
-    pollUntil(timeout, [&] {
+    pollUntil(wantedFrame, timeout, [&] {
         std::optional<Frame> frame = grab(window);
         if (!frame) {
             return false;
@@ -339,7 +348,7 @@ std::optional<Frame> XConnection::waitForDrawnFrame(Window window,
                                                     std::chrono::milliseconds timeout)
 {
     const auto drawn = [](const Frame& frame) { return frame.whiteCount() > 0; };
-    return waitForFrame(window, drawn, timeout);
+    return waitForFrame(window, drawn, timeout, nullptr, "a frame with anything drawn in it");
 }
 
 void XConnection::pressKey(Window window, KeySym key, bool withShift)
@@ -437,7 +446,7 @@ bool XConnection::holdKey(Window window, KeySym key, const std::function<bool()>
     directKeysTo(window);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XSync(display_, False);
-    pollUntil(timeout, letGo);
+    pollUntil("the moment to let the held key go", timeout, letGo);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XSync(display_, False);
     takeLastError();
@@ -464,10 +473,12 @@ bool XConnection::resize(Window window, int width, int height, std::chrono::mill
                   static_cast<unsigned int>(height));
     XSync(display_, False);
     takeLastError();
-    return pollUntil(timeout, [&] {
-        const WindowGeometry now = geometry(window);
-        return now.width == width && now.height == height;
-    });
+    return pollUntil("the window to be " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels",
+                     timeout, [&] {
+                         const WindowGeometry now = geometry(window);
+                         return now.width == width && now.height == height;
+                     });
 }
 
 } // namespace harness

@@ -12,18 +12,22 @@
 #include <X11/Xlib.h>
 
 #include "frame.h"
+#include "time_scale.h"
 
 namespace harness {
 
 // The demo's window title, exactly.
 constexpr const char* demoTitle = "OpenGL Tavrilon";
 
-// How long the harness waits for a window, a frame or an exit before it gives up. Generous,
-// since a wait ends at once when the condition comes true, a wrong picture is given up on as
-// soon as it has settled, and only a program that never shows it waits it out; an emulated or
-// loaded machine may take many seconds to start the first process. Two such waits and an exit
-// still end well inside the 120 s that ctest gives a test.
-constexpr std::chrono::milliseconds defaultTimeout{20000};
+// How long the harness waits for a window, a frame or an exit before it gives up, on a fast
+// machine. Generous, since a wait ends at once when the condition comes true, a wrong picture
+// is given up on as soon as it has settled, and only a program that never shows it waits it
+// out; a loaded machine may take seconds to start the first process. Two such waits and an
+// exit still end well inside the 120 s that ctest gives a test.
+constexpr std::chrono::milliseconds baseTimeout{20000};
+// The same on this machine's time scale (harness/time_scale.h): what every wait below takes
+// when it is given no limit of its own.
+inline const std::chrono::milliseconds defaultTimeout = scaled(baseTimeout);
 
 struct WindowGeometry {
     int x = 0; // position of the top-left corner on the screen
@@ -73,11 +77,13 @@ public:
     std::optional<Frame> grab(Window window);
 
     // Polls the window until a frame satisfies the condition; the last frame seen is stored in
-    // *lastSeen when given, so that a failing test can show it.
+    // *lastSeen when given, so that a failing test can show it. wantedFrame names the frame for
+    // a wait that runs out (harness/waits.h).
     std::optional<Frame> waitForFrame(Window window,
                                       const std::function<bool(const Frame&)>& wanted,
                                       std::chrono::milliseconds timeout = defaultTimeout,
-                                      Frame* lastSeen = nullptr);
+                                      Frame* lastSeen = nullptr,
+                                      const std::string& wantedFrame = "the frame the check wants");
     // Waits for a frame that has anything drawn in it.
     std::optional<Frame> waitForDrawnFrame(Window window,
                                            std::chrono::milliseconds timeout = defaultTimeout);

@@ -29,6 +29,7 @@
 #include "described_frame.h"
 #include "expected_picture.h"
 #include "picture_difference.h"
+#include "time_scale.h"
 #include "trace_file.h"
 #include "x_server.h"
 #include "x_window.h"
@@ -37,8 +38,10 @@ namespace {
 
 // The program draws all the time: a picture unchanged this long is the one it draws.
 constexpr std::chrono::milliseconds settleTime{300};
-// How long a step may take before the command gives up on a program that shows nothing.
-constexpr std::chrono::milliseconds patience{10000};
+// How long a step may take before the command gives up on a program that shows nothing: 10 s
+// on a fast machine, times the time scale (harness/time_scale.h). The settling time above is
+// not on the scale: a wrong picture is reported as soon as it is known.
+const std::chrono::milliseconds patience = harness::scaled(std::chrono::seconds{10});
 // How many distinct GL errors are spelled out; the rest are counted.
 constexpr std::size_t reportedErrors = 5;
 
@@ -65,7 +68,8 @@ std::string runHelper(const std::string& program, const std::vector<std::string>
     const auto ended = helper.waitForExit(patience);
     if (!ended) {
         helper.kill();
-        throw std::runtime_error(program + " did not finish");
+        throw std::runtime_error(program + " did not finish in " +
+                                 harness::describeLimit(patience));
     }
     if (!ended->exited || ended->status != 0) {
         throw std::runtime_error(program + " ended with " + harness::describe(*ended) + ": " +
@@ -229,8 +233,9 @@ std::optional<Run> runTraced(const std::string& program, const std::string& trac
     unsetenv("APITRACE_BACKTRACE");
     const auto window = x.waitForWindow();
     if (!window) {
-        std::cout << "the program showed no window titled \"" << harness::demoTitle
-                  << "\": " << demo.standardError() << "\n";
+        std::cout << "the program showed no window titled \"" << harness::demoTitle << "\" in "
+                  << harness::describeLimit(harness::defaultTimeout) << ": " << demo.standardError()
+                  << "\n";
         return std::nullopt;
     }
     const std::optional<harness::Frame> seen = settledPicture(x, *window, expected::Picture());
@@ -238,12 +243,12 @@ std::optional<Run> runTraced(const std::string& program, const std::string& trac
     const auto ended = demo.waitForExit(patience);
     if (!ended) {
         demo.kill();
-        std::cout << "the program did not end on q\n";
+        std::cout << "the program did not end on q in " << harness::describeLimit(patience) << "\n";
         return std::nullopt;
     }
     if (!seen) {
-        std::cout << "the program drew nothing in " << patience.count() / 1000
-                  << " s: " << demo.standardError() << "\n";
+        std::cout << "the program drew nothing in " << harness::describeLimit(patience) << ": "
+                  << demo.standardError() << "\n";
         return std::nullopt;
     }
     return Run{*seen, *ended};

@@ -37,6 +37,7 @@
 #include "demo_process.h"
 #include "shown_window.h"
 #include "source_saves.h"
+#include "time_scale.h"
 
 namespace {
 
@@ -49,12 +50,13 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds quietAfterSave{150};
 // How often the watch looks at what it has started while it waits for it or for a save.
 constexpr std::chrono::milliseconds lookInterval{50};
-// How long a process asked to end (SIGTERM) may take before it is killed outright.
-constexpr std::chrono::milliseconds endGrace{2000};
-// How long the X server may take to take an ended program's window away.
-constexpr std::chrono::milliseconds windowGoneGrace{2000};
-// How long the watch, as it ends, waits for everything it started to have ended.
-constexpr std::chrono::milliseconds cleanUpPatience{5000};
+// How long a process asked to end (SIGTERM) may take before it is killed outright; how long the
+// X server may take to take an ended program's window away; how long the watch, as it ends,
+// waits for everything it started to have ended. Each on this machine's time scale
+// (harness/time_scale.h); the quiet after a save and the looks are not limits, and are not.
+const std::chrono::milliseconds endGrace = harness::scaled(std::chrono::seconds{2});
+const std::chrono::milliseconds windowGoneGrace = harness::scaled(std::chrono::seconds{2});
+const std::chrono::milliseconds cleanUpPatience = harness::scaled(std::chrono::seconds{5});
 // How many lines of the compiler's messages are printed; all of them are in the build's log.
 constexpr std::size_t shownBuildLines = 40;
 // How many lines of a program's standard error are printed when it ends by itself.

@@ -5,6 +5,10 @@
 set -euo pipefail
 binary=$1
 tools_dir="$(cd "$(dirname "$0")/../../tools" && pwd)"
+# How long the window may take to appear, and the program to end after q: 10 s on a fast
+# machine, on the suite's time scale.
+patience=$("$tools_dir/time-scale" --seconds 10)
+patience_note="$patience s (time scale ${TAVRILON_TIME_SCALE:-1}, TAVRILON_TIME_SCALE)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -13,7 +17,12 @@ check() {
   "$binary" -geometry +0+0 >"$work/stdout" 2>"$work/stderr" &
   local pid=$!
   local window
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^OpenGL Tavrilon$' | head -n 1)
+  if ! window=$(timeout "$patience" xdotool search --sync --onlyvisible \
+    --name '^OpenGL Tavrilon$' | head -n 1) || [ -z "$window" ]; then
+    echo "FAIL: no window titled 'OpenGL Tavrilon' in $patience_note"
+    kill "$pid"
+    return 1
+  fi
   local size
   size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
   if [ "$size" != "600x600" ]; then
@@ -24,7 +33,11 @@ check() {
   # The program quits on the key press, so sending the release fails: that is expected.
   xdotool key --window "$window" q >/dev/null 2>&1 || true
   local status=0
-  timeout 10 tail --pid="$pid" -f /dev/null || { echo "FAIL: still running after q"; kill "$pid"; return 1; }
+  timeout "$patience" tail --pid="$pid" -f /dev/null || {
+    echo "FAIL: still running $patience_note after q"
+    kill "$pid"
+    return 1
+  }
   wait "$pid" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "FAIL: exit status $status after q, expected 0"
@@ -32,7 +45,7 @@ check() {
   fi
 }
 export -f check
-export binary work
+export binary work patience patience_note
 
 "$tools_dir/with-xvfb" bash -c check
 

@@ -40,7 +40,9 @@ void DemoSession::press(const Key& key)
 
 std::optional<harness::Frame> DemoSession::waitForChange(const harness::Frame& from)
 {
-    return x.waitForFrame(window, [&](const harness::Frame& frame) { return frame != from; });
+    return x.waitForFrame(
+        window, [&](const harness::Frame& frame) { return frame != from; }, harness::defaultTimeout,
+        nullptr, "a frame unlike the one before");
 }
 
 harness::Frame DemoSession::grab()

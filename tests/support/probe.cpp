@@ -14,6 +14,8 @@ namespace {
 // The program redraws all the time, so a picture that has stayed the same this long is the one
 // it draws, and waiting longer would only show it again. A window with nothing drawn in it yet
 // is waited for up to the whole timeout instead: that guards against a program slow to start.
+// Not on the time scale (harness/time_scale.h): a wrong picture is reported as soon as it is
+// known, however slow the machine.
 constexpr std::chrono::milliseconds settlingTime{1500};
 
 // Polls the window until a frame satisfies the condition (true), or until the window has shown
@@ -21,7 +23,8 @@ constexpr std::chrono::milliseconds settlingTime{1500};
 // is kept in lastSeen, and settled says whether the wait ended because the picture had settled.
 bool waitUntilMatchedOrSettled(XConnection& x, Window window,
                                const std::function<bool(const Frame&)>& wanted,
-                               std::chrono::milliseconds timeout, Frame& lastSeen, bool& settled)
+                               const std::string& label, std::chrono::milliseconds timeout,
+                               Frame& lastSeen, bool& settled)
 {
     using Clock = std::chrono::steady_clock;
     Frame unchanged; // the frame seen at every poll since unchangedSince, already found wrong
@@ -40,7 +43,9 @@ bool waitUntilMatchedOrSettled(XConnection& x, Window window,
         unchangedSince = Clock::now();
         return false;
     };
-    return x.waitForFrame(window, matchedOrSettled, timeout, &lastSeen) && !settled;
+    return x.waitForFrame(window, matchedOrSettled, timeout, &lastSeen,
+                          "the window to show the picture that \"" + label + "\" checks") &&
+           !settled;
 }
 
 // A failed check's report, saying first why the check stopped looking when the picture had
@@ -111,7 +116,7 @@ waitForProbes(XConnection& x, Window window,
     bool settled = false;
     if (waitUntilMatchedOrSettled(
             x, window, [&](const Frame& frame) { return matchesAll(frame, probesFor(frame)); },
-            timeout, lastSeen, settled)) {
+            label, timeout, lastSeen, settled)) {
         return ::testing::AssertionSuccess();
     }
     if (lastSeen.pixels.empty()) {
@@ -159,8 +164,8 @@ waitForProbes(XConnection& x, Window window,
     Frame lastSeen;
     bool settled = false;
     if (waitUntilMatchedOrSettled(
-            x, window, [&](const Frame& frame) { return frame == expected; }, timeout, lastSeen,
-            settled)) {
+            x, window, [&](const Frame& frame) { return frame == expected; }, label, timeout,
+            lastSeen, settled)) {
         return ::testing::AssertionSuccess();
     }
     if (lastSeen.pixels.empty()) {

@@ -17,7 +17,9 @@
 #include "described_frame.h"
 #include "expected_frame.h"
 #include "scene_mapping.h"
+#include "time_scale.h"
 #include "traced_run.h"
+#include "waits.h"
 
 namespace {
 
@@ -30,10 +32,11 @@ using trace::Call;
 // megabyte.
 constexpr int idleRepaints = 20;
 
-// How long the repaints may take in all. Generous, so that a slow machine (an emulated one draws
-// a dozen frames a second under apitrace) makes the test slower, never red; with the start, the
-// q and the dump it stays well inside the 120 s that ctest gives the test.
-constexpr std::chrono::seconds idleLimit{40};
+// How long the repaints may take in all, on this machine's time scale (harness/time_scale.h).
+// Generous, so that a slow machine (an emulated one draws a dozen frames a second under
+// apitrace) makes the test slower, never red; with the start, the q and the dump it stays well
+// inside the 120 s that ctest gives the test at the same scale.
+const std::chrono::milliseconds idleLimit = harness::scaled(std::chrono::seconds{40});
 
 // The block, in X's coordinates from the top-left corner, over empty space in the lower left,
 // and the window pixel (from the lower left) at its centre.
@@ -52,6 +55,8 @@ int idleRepaintsSeen = 0;
 // and again, until idleRepaints frames have been seen or idleLimit has passed.
 std::string watchRepaints(harness::XConnection& x, Window window)
 {
+    const harness::Wait wait(std::to_string(idleRepaints) + " repaints of the window with no input",
+                             idleLimit);
     const auto deadline = std::chrono::steady_clock::now() + idleLimit;
     while (idleRepaintsSeen < idleRepaints && std::chrono::steady_clock::now() < deadline) {
         x.paintRectangle(window, blockLeft, blockTop, blockSide, blockSide, harness::white);
@@ -66,6 +71,9 @@ std::string watchRepaints(harness::XConnection& x, Window window)
             }
             std::this_thread::sleep_for(repaintPollInterval);
         }
+    }
+    if (idleRepaintsSeen < idleRepaints) {
+        wait.ranOut();
     }
     return {};
 }
@@ -146,7 +154,8 @@ TEST_F(IdleTrace, EveryLaterFrameRepeatsTheFirstExactly)
 TEST_F(IdleTrace, FramesKeepComingWithNoInput)
 {
     EXPECT_EQ(idleRepaintsSeen, idleRepaints)
-        << "frames seen repainting the window with no input, within " << idleLimit.count() << " s";
+        << "frames seen repainting the window with no input, within "
+        << harness::describeLimit(idleLimit);
     EXPECT_GE(idleFrames().frames.size(), static_cast<std::size_t>(idleRepaintsSeen))
         << "frames in the trace, against the repaints seen";
 }

@@ -37,6 +37,7 @@
 #include "probe.h"
 #include "scene_mapping.h"
 #include "source_copy.h"
+#include "time_scale.h"
 #include "x_server.h"
 #include "x_window.h"
 
@@ -50,10 +51,11 @@ constexpr const char* treeDir = WATCH_TEST_TREE;
 
 // Limits at which a wait gives up and fails: no wait takes them, each ends as soon as what it
 // waits for is there. The first build compiles the harness and the learner's command as well as
-// the program; a busy machine with two cores may take minutes.
-constexpr std::chrono::milliseconds firstBuildLimit = 400s;
-constexpr std::chrono::milliseconds roundLimit = 90s;
-constexpr std::chrono::milliseconds endLimit = 30s;
+// the program; a busy machine with two cores may take minutes. Each on this machine's time
+// scale (harness/time_scale.h).
+const std::chrono::milliseconds firstBuildLimit = harness::scaled(400s);
+const std::chrono::milliseconds roundLimit = harness::scaled(90s);
+const std::chrono::milliseconds endLimit = harness::scaled(30s);
 constexpr std::chrono::milliseconds pollInterval = 50ms;
 // Processor time after which a program that never finishes its first frame is taken to be in
 // its endless loop, past every call it makes to the X server.
@@ -181,6 +183,36 @@ std::vector<pid_t> processesMarked(const std::string& variable, const std::strin
         }
     }
     return marked;
+}
+
+// Whether the process runs the program: the program is its executable, or, under qemu-user,
+// where a process's executable is the emulator, the program's file is mapped into it from its
+// first byte, as a program's own image is. A program replaced by a newer build shows as "PATH
+// (deleted)" in either.
+bool runsProgram(pid_t pid, const fs::path& program)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const auto isProgram = [&](const std::string& path) {
+        return path == program.string() || path == program.string() + " (deleted)";
+    };
+    std::error_code error;
+    if (isProgram(fs::read_symlink(proc + "/exe", error).string())) {
+        return true;
+    }
+    // Each line: address range, permissions, offset, device, inode, then the path, if any.
+    std::ifstream maps(proc + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range;
+        std::string permissions;
+        std::string offset;
+        fields >> range >> permissions >> offset;
+        const auto path = line.find('/');
+        if (offset == "00000000" && path != std::string::npos && isProgram(line.substr(path))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The processor time that a process has used so far.
@@ -328,8 +360,8 @@ public:
             }
             if (std::chrono::steady_clock::now() >= deadline) {
                 return ::testing::AssertionFailure()
-                       << "no " << what << " in " << limit.count() / 1000
-                       << " s; the watch printed:\n"
+                       << "no " << what << " in " << harness::describeLimit(limit)
+                       << "; the watch printed:\n"
                        << output();
             }
             std::this_thread::sleep_for(pollInterval);
@@ -383,11 +415,7 @@ public:
     {
         std::vector<pid_t> found;
         for (const pid_t pid : processesMarked(markVariable, mark_)) {
-            std::error_code error;
-            const std::string exe =
-                fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
-            // A program replaced by a newer build shows as "PATH (deleted)".
-            if (exe == program.string() || exe == program.string() + " (deleted)") {
+            if (runsProgram(pid, program)) {
                 found.push_back(pid);
             }
         }

@@ -32,13 +32,24 @@ Frame allowedFrame()
 }
 
 // How many pixels of the frame no allowed outcome explains, in the outcome nearest to it.
-size_t misses(const Frame& frame)
+size_t misses(const Frame& frame, const expected::View& view = {})
 {
     size_t count = 0;
-    for (const harness::Probe& probe : expected::Picture().everyPixel(frame)) {
+    for (const harness::Probe& probe : expected::Picture(view).everyPixel(frame)) {
         count += frame.at(probe.column, probe.row) != probe.expected ? 1U : 0U;
     }
     return count;
+}
+
+// Expects the frame accepted when it is an allowed outcome, and rejected when it is a fault.
+void expectAcceptedExactlyWhenAllowed(const Frame& frame, bool allowed,
+                                      const expected::View& view = {})
+{
+    if (allowed) {
+        EXPECT_EQ(misses(frame, view), 0U) << "an allowed outcome is rejected";
+    } else {
+        EXPECT_GT(misses(frame, view), 0U) << "a fault is accepted";
+    }
 }
 
 // The window pixel that holds a scene point.
@@ -190,6 +201,16 @@ const ChangeCase changeCases[] = {
     {"DotsOnePixelLaterFromALaterStart", [](Frame& f) { moveDots(f, -1); }, true},
     {"DotsTwoPixelsLater", [](Frame& f) { moveDots(f, -2); }, false},
     {"OneDotMissing", [](Frame& f) { set(f, pixelOf(-0.1, 1.0).column - 16, 572, false); }, false},
+    // A line well inside the window is drawn: it may not vanish, as one on an edge may.
+    {"LetterEMiddleBarMissing",
+     [](Frame& f) {
+         const At from = pixelOf(-1.0, 0.25);
+         const At to = pixelOf(-0.8, 0.25);
+         for (int column = from.column + 1; column <= to.column; ++column) {
+             set(f, column, from.row, false);
+         }
+     },
+     false},
     // A slanted line's fragment may lie one pixel across, one per column, unbroken.
     {"StripPixelOneRowAcross",
      [](Frame& f) {
@@ -251,16 +272,106 @@ TEST_P(PictureChange, IsAcceptedExactlyWhenGLAllowsIt)
     const Frame before = frame;
     GetParam().change(frame);
     ASSERT_NE(frame, before) << "the change changed nothing";
-    if (GetParam().allowed) {
-        EXPECT_EQ(misses(frame), 0U) << "an allowed outcome is rejected";
-    } else {
-        EXPECT_GT(misses(frame), 0U) << "a fault is accepted";
-    }
+    expectAcceptedExactlyWhenAllowed(frame, GetParam().allowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExpectedPicture, PictureChange, ::testing::ValuesIn(changeCases),
                          [](const ::testing::TestParamInfo<ChangeCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// Thirteen steps to the right put the stippled lines' first vertices, their right-hand ends, out
+// of the window: clipping gives each line a new first vertex at the window's right edge, and
+// where the stipple count starts is then the implementation's choice: from the vertex the
+// program gave, as if unclipped (llvmpipe: dots in the columns 627 - 8k, or one column either
+// way by the second line rule), or from the edge (softpipe, and the diamond-exit picture: 599 -
+// 8k, or 598 - 8k). From anywhere else (597 - 8k) it is a fault.
+const expected::View clippedAtTheStart{expected::stepsOf(13), 0.0f};
+
+// The dotted width-1 line at y = 1.0 in that view drawn again, its dots every eighth column
+// leftwards from the column given, as far as the line goes.
+void redrawClippedDots(Frame& frame, int fromColumn)
+{
+    const auto end = scene_mapping::sceneToWindow(-1.0, 1.0, clippedAtTheStart.offsetX);
+    const int row = static_cast<int>(std::floor(end.y));
+    const int leftmost = static_cast<int>(std::floor(end.x));
+    for (int column = leftmost; column < size; ++column) {
+        set(frame, column, row, false);
+    }
+    for (int column = fromColumn; column > leftmost; column -= 8) {
+        set(frame, column, row, true);
+    }
+}
+
+struct ClippedStippleCase {
+    const char* name;
+    int firstDot; // the column of the dot drawn last in the line's order, nearest the edge
+    bool allowed;
+};
+
+const ClippedStippleCase clippedStippleCases[] = {
+    {"CountedFromTheVertex", 627 - 4 * 8, true},
+    {"CountedFromTheEdge", size - 1, true},
+    {"CountedFromTheEdgeOnePixelLater", size - 2, true},
+    {"CountedFromNeither", size - 3, false},
+};
+
+void PrintTo(const ClippedStippleCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
+
+class ClippedStipple : public ::testing::TestWithParam<ClippedStippleCase> {};
+
+TEST_P(ClippedStipple, IsAcceptedExactlyWhenGLAllowsIt)
+{
+    Frame frame = expected::Picture(clippedAtTheStart).diamondExit();
+    ASSERT_EQ(misses(frame, clippedAtTheStart), 0U) << "the diamond-exit outcome is rejected";
+    redrawClippedDots(frame, GetParam().firstDot);
+    expectAcceptedExactlyWhenAllowed(frame, GetParam().allowed, clippedAtTheStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExpectedPicture, ClippedStipple, ::testing::ValuesIn(clippedStippleCases),
+                         [](const ::testing::TestParamInfo<ClippedStippleCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// Sixteen steps down put the dash-dot-dash line of width 5, y = 0.5, on the window's bottom edge
+// (y = -1.1), to within the rounding margin: rounding may leave it inside, where its upper rows
+// show, or put it outside, where clipping takes it away whole, wide as it is. Half of it is
+// neither.
+const expected::View wideLineOnTheEdge{0.0f, expected::stepsOf(-16)};
+
+// Clears the bottom rows of the window between two columns.
+void clearBottomRows(Frame& frame, int fromColumn, int toColumn)
+{
+    for (int column = fromColumn; column <= toColumn; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            set(frame, column, row, false);
+        }
+    }
+}
+
+TEST(ExpectedPicture, AcceptsAWideLineOnTheEdgeDrawnOrClippedAwayButNotHalfOfIt)
+{
+    const Frame drawn = expected::Picture(wideLineOnTheEdge).diamondExit();
+    ASSERT_EQ(misses(drawn, wideLineOnTheEdge), 0U) << "the diamond-exit outcome is rejected";
+    const At start = pixelOf(-0.1, 0.5);
+    const At end = pixelOf(-1.0, 0.5);
+    bool shows = false;
+    for (int column = end.column; column <= start.column; ++column) {
+        shows = shows || drawn.isWhite(column, 0);
+    }
+    ASSERT_TRUE(shows) << "the line does not show in this view";
+
+    Frame clippedAway = drawn;
+    clearBottomRows(clippedAway, end.column - 2, start.column + 2);
+    EXPECT_EQ(misses(clippedAway, wideLineOnTheEdge), 0U)
+        << "the line clipped away whole is rejected";
+
+    Frame half = drawn;
+    clearBottomRows(half, (end.column + start.column) / 2, start.column + 2);
+    EXPECT_GT(misses(half, wideLineOnTheEdge), 0U) << "half of the line is accepted";
+}
 
 } // namespace

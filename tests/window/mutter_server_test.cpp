@@ -20,6 +20,7 @@
 #include <X11/Xlib.h>
 
 #include "mutter_server.h"
+#include "time_scale.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace {
 // after 10 s.
 constexpr std::chrono::milliseconds sessionEndTimeout{30000};
 // How long a killed test binary's mutter may take to report its display in the first place.
-constexpr int startTimeoutMs = 30000;
+constexpr std::chrono::milliseconds startTimeout{30000};
 
 // Whether an X client that shows the key in the authority file can connect to the display.
 bool takesClients(const std::string& display, const std::string& authority)
@@ -62,7 +63,7 @@ std::string processesNaming(const std::string& directory)
 // Waits until the directory is gone and no process names it; what is left, if anything.
 std::string leftAfterTheSession(const std::string& directory)
 {
-    const auto deadline = std::chrono::steady_clock::now() + sessionEndTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + harness::scaled(sessionEndTimeout);
     for (;;) {
         std::string left;
         if (std::filesystem::exists(directory)) {
@@ -119,7 +120,8 @@ TEST(MutterServer, LeavesNothingWhenItsTestBinaryIsKilled)
     close(report[1]);
     std::string said;
     pollfd readable{report[0], POLLIN, 0};
-    while (said.find('\n') == std::string::npos && poll(&readable, 1, startTimeoutMs) > 0) {
+    const int startLimitMs = static_cast<int>(harness::scaled(startTimeout).count());
+    while (said.find('\n') == std::string::npos && poll(&readable, 1, startLimitMs) > 0) {
         char buffer[256];
         const ssize_t count = read(report[0], buffer, sizeof buffer);
         if (count <= 0) {

@@ -15,6 +15,7 @@
 #include "demo_session.h"
 #include "expected_picture.h"
 #include "probe.h"
+#include "time_scale.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ const PanCase panCases[] = {
     // the last column is the rasteriser's call; everywhere else it must be gone, and the
     // picture's left edge, x = -1, now stands at x = 0.1.
     {"ElevenRights", std::vector<Key>(11, window_tests::right), 11, 0},
+    // Thirteen put the stippled lines' first vertices, their right-hand ends, out of the window:
+    // where the clipped lines' stipple count starts is the rasteriser's call.
+    {"ThirteenRights", std::vector<Key>(13, window_tests::right), 13, 0},
     // Far enough for nothing to be left in the window.
     {"TwentyTwoRights", std::vector<Key>(22, window_tests::right), 22, 0},
 };
@@ -148,10 +152,16 @@ const HoldCase holdCases[] = {
 };
 
 // Twenty steps leave some of the drawing in the window; from twenty-two on, nothing is left
-// and every count of steps looks the same.
-constexpr int mostSteps = 20;
-// The pause between two frames that must be the same for the picture to count as still.
+// and every count of steps looks the same, so twenty-two stands for any count from there. A
+// slow machine holds the key longer before the test sees a repeat's picture (an emulated one
+// has held it for thirteen steps), and may hold it for more than twenty-two.
+constexpr int mostSteps = 22;
+// The pause between two frames that must be the same for the picture to count as still: a
+// settling time, not on the time scale.
 constexpr std::chrono::milliseconds stillFor{150};
+// How many such pauses the picture may take to come to rest once the key is let go, on a fast
+// machine: about seven seconds, times the time scale (harness/time_scale.h).
+constexpr int stillnessAttempts = 50;
 
 void PrintTo(const HoldCase& param, std::ostream* out)
 {
@@ -183,7 +193,7 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
     // Once let go, the picture comes to rest: two frames a moment apart are the same.
     std::optional<harness::Frame> still;
     harness::Frame before = session.grab();
-    for (int attempt = 0; attempt < 50 && !still; ++attempt) {
+    for (int attempt = 0; attempt < stillnessAttempts * harness::timeScale() && !still; ++attempt) {
         std::this_thread::sleep_for(stillFor);
         harness::Frame now = session.grab();
         if (now == before) {
@@ -191,7 +201,10 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
         }
         before = now;
     }
-    ASSERT_TRUE(still) << "the picture kept changing after " << hold.key.name << " was let go";
+    ASSERT_TRUE(still) << "the picture kept changing after " << hold.key.name << " was let go, "
+                       << stillnessAttempts * harness::timeScale() << " looks " << stillFor.count()
+                       << " ms apart (" << stillnessAttempts << " at time scale "
+                       << harness::timeScale() << ", TAVRILON_TIME_SCALE)";
 
     // The number of steps whose picture it is, else the count whose picture it is nearest.
     int steps = 0;
@@ -214,6 +227,7 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
         const expected::Picture picture(
             {stepsOf(nearest * hold.stepX), stepsOf(nearest * hold.stepY)});
         ADD_FAILURE() << "the picture is not " << hold.key.name << " pressed 1 to " << mostSteps
+                      << " (or more)"
                       << " times; nearest, " << nearest << " times:\n"
                       << harness::checkProbes(*still, picture.everyPixel(*still), "held").message();
         return;
