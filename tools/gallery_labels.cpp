@@ -322,8 +322,8 @@ constexpr double labelRoom = 2.0;
 
 bool overlaps(const Box& a, const Box& b, double room)
 {
-    return !(a.right + room <= b.left || b.right + room <= a.left || a.bottom + room <= b.top ||
-             b.bottom + room <= a.top);
+    return a.right + room > b.left && b.right + room > a.left && a.bottom + room > b.top &&
+           b.bottom + room > a.top;
 }
 
 // Why a box will not do: what it covers or comes too close to, or the picture's edge; empty when

@@ -82,7 +82,7 @@ bool stopRequested()
 // output may be a pipe.
 void say(const std::string& text)
 {
-    std::cout << "watch: " << text << std::endl;
+    std::cout << "watch: " << text << '\n' << std::flush;
 }
 
 std::string seconds(Clock::duration duration)
@@ -327,11 +327,11 @@ bool Watch::build()
     const std::string log = path("watch-build.log");
     std::ofstream(log) << cmake.standardOutput() << errors;
 
+    const bool built = ended.exited && ended.status == 0;
     std::vector<std::string> messages = compilerMessages(errors, options_.sourceDir);
-    if (messages.empty() && !(ended.exited && ended.status == 0)) {
+    if (messages.empty() && !built) {
         messages = linesOf(errors); // a failure of make's own: its lines are all there is
     }
-    const bool built = ended.exited && ended.status == 0;
     if (built) {
         compareBuilt_ = true;
     } else {

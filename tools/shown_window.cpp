@@ -32,7 +32,7 @@ int ignoreXError(Display* /*display*/, XErrorEvent* /*error*/)
 // it).
 int lostDisplay(Display* /*display*/)
 {
-    std::cerr << "watch: the connection to the display broke; the watch ends" << std::endl;
+    std::cerr << "watch: the connection to the display broke; the watch ends\n";
     std::exit(EXIT_FAILURE);
 }
 

@@ -65,7 +65,7 @@ private:
     int inotify_ = -1;
     std::map<int, std::string> watched_; // watch descriptor: the directory, "" for the root
     std::set<std::string> saved_;
-    std::chrono::steady_clock::time_point lastSave_{};
+    std::chrono::steady_clock::time_point lastSave_;
 };
 
 } // namespace watch
