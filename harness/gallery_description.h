@@ -95,12 +95,12 @@ enum class Side { right, left, below, above, belowRight, belowLeft, aboveRight, 
 // the mode's name, the side that the rule tries first for the mode's name, or, where the rule's
 // choice will not do, a place chosen by hand.
 struct LabelHint {
-    std::string element;      // the element's name
-    std::string note;         // after the mode's name, e.g. "(the E)"; may be empty
-    std::optional<Side> side; // the side of the element that the rule tries first
+    std::string element;                     // the element's name
+    std::string note;                        // after the mode's name, e.g. "(the E)"; may be empty
+    std::optional<Side> side = std::nullopt; // the side of the element that the rule tries first
     // A place chosen by hand for the mode's name, instead of the rule's: the reference point
     // and how the text stands on it.
-    std::optional<LabelPoint> textAt;
+    std::optional<LabelPoint> textAt = std::nullopt;
     Align align = Align::left;
 };
 

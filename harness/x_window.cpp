@@ -136,7 +136,7 @@ namespace {
 // a program that is not a file (a command found on the PATH, which may change between runs).
 std::string buildKey(const DemoProcess& program)
 {
-    struct stat file {};
+    struct stat file = {};
     if (program.program().find('/') == std::string::npos ||
         stat(program.program().c_str(), &file) != 0) {
         return {};
