@@ -1,12 +1,14 @@
 // The tour's statements about which elements a change affects, held to the gallery's
 // description (which the trace tests hold to the program): each names exactly the elements that
 // the change affects by GL's rules, by the names the description gives them, so that an element
-// added to the gallery, or taken out, makes the statement fail until it names it.
+// added to the gallery, or taken out, makes the statement fail until it names it. And the tour's
+// table, held to the program: every function that draws a part of the frame has its row.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -155,5 +157,77 @@ TEST_P(TourStatement, NamesTheElementsThatTheChangeAffects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tour, TourStatement, ::testing::ValuesIn(statements));
+
+// The functions that a routine of the program calls by themselves on a line, "    drawQuad();",
+// in the order it calls them: the routine's body is read from its first line, "void NAME()", to
+// the closing brace at the start of a line.
+std::vector<std::string> callsOf(const std::string& file, const std::string& routine)
+{
+    std::ifstream source(std::string(TAVRILON_SOURCE_DIR) + "/" + file);
+    const std::regex call(R"(^\s+(draw[A-Za-z]*)\(\);)");
+    std::vector<std::string> calls;
+    bool inside = false;
+    for (std::string line; std::getline(source, line);) {
+        if (line == "void " + routine + "()") {
+            inside = true;
+        } else if (inside && line == "}") {
+            break;
+        }
+        std::smatch match;
+        if (inside && std::regex_search(line, match, call)) {
+            calls.push_back(match[1]);
+        }
+    }
+    return calls;
+}
+
+// The rows of the tour's table, from its header to the first line that is not a row.
+std::string tableRows()
+{
+    std::ifstream file(std::string(TAVRILON_SOURCE_DIR) + "/docs/tour.md");
+    std::string rows;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("| where, and what it is |", 0) == 0) {
+            rows = line + "\n";
+        } else if (!rows.empty() && line.rfind('|', 0) == 0) {
+            rows += line + "\n";
+        } else if (!rows.empty()) {
+            break;
+        }
+    }
+    return rows;
+}
+
+// The tour's table ("| where, and what it is | mode | ... | drawn by |") names in its last
+// column the function that draws each row: a function that draws an element, added to the
+// frame with no row, would leave the element out of every list of what each quadrant shows,
+// which are made from the table.
+TEST(TourTable, HasARowForEveryFunctionThatDrawsTheFrame)
+{
+    struct Routine {
+        const char* file;
+        const char* name;
+    };
+    const std::string rows = tableRows();
+    ASSERT_FALSE(rows.empty()) << "docs/tour.md has no table headed \"| where, and what it is |\"";
+    for (const Routine routine :
+         {Routine{"scene/display.cpp", "display"}, Routine{"scene/gallery.cpp", "drawGallery"}}) {
+        const std::vector<std::string> calls = callsOf(routine.file, routine.name);
+        EXPECT_FALSE(calls.empty())
+            << routine.file << ": no draw function called from " << routine.name << "() found";
+        for (const std::string& function : calls) {
+            if (function == "drawGallery") {
+                continue; // the gallery as a whole: its own functions have the rows
+            }
+            if (rows.find("`" + function + "()`") == std::string::npos) {
+                ADD_FAILURE() << "docs/tour.md's table has no row drawn by " << function
+                              << "(), which " << routine.name << "() calls in " << routine.file
+                              << ": add its row (where and what it is, its mode, what the mode "
+                              << "does, what to notice, the function); the lists of what each "
+                              << "quadrant shows are made from the table";
+            }
+        }
+    }
+}
 
 } // namespace
