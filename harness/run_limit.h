@@ -21,8 +21,9 @@ void noteStep(const std::string& step);
 std::optional<std::chrono::milliseconds> handedTimeLimit();
 
 // Starts the watch: once limit has passed, prints on standard error "NAME: gave up after LIMIT,
-// the whole run's limit, while STEP", then each wait in progress, and ends the process with
-// status 1 at once. No clean-up runs, since the main thread is still busy: the X server and the
+// the whole run's limit, while STEP", then each wait in progress and each process that it has
+// started (directly or not) that is still running, and ends the process with status 1 at
+// once. No clean-up runs, since the main thread is still busy: the X server and the
 // programs started through the harness end with the process, each being tied to it.
 void limitRunTime(const std::string& name, std::chrono::milliseconds limit);
 

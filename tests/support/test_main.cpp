@@ -47,5 +47,9 @@ int main(int argc, char** argv)
         const std::string binary = argv[0];
         harness::limitRunTime(binary.substr(binary.rfind('/') + 1), *limit);
     }
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // What is left is the end: the test X server stopped, and what the harness started with it.
+    harness::noteStep("ending, every case run: stopping the test X server and what the harness "
+                      "started");
+    return status;
 }
