@@ -112,6 +112,11 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    ChildEnvironment environment;
+    if (options.display) {
+        environment.set("DISPLAY", *options.display);
+    }
+    char* const* const environmentPointers = environment.pointers();
 
     pid_ = forkTiedToParent(SIGKILL);
     if (pid_ == 0) {
@@ -125,10 +130,7 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
         dup2(input, STDIN_FILENO);
         dup2(output, STDOUT_FILENO);
         dup2(error, STDERR_FILENO);
-        if (options.display) {
-            setenv("DISPLAY", options.display->c_str(), 1);
-        }
-        execvp(argv[0], argv.data());
+        execvpe(argv[0], argv.data(), environmentPointers);
         _exit(127);
     }
     // Here as well as in the child, so that the group exists whichever runs first.
@@ -195,13 +197,21 @@ std::chrono::milliseconds DemoProcess::processorTime() const
 std::optional<ExitResult> DemoProcess::waitForExitWithin(std::chrono::milliseconds work,
                                                          std::chrono::milliseconds timeout)
 {
+    // One wait, named for its whole length; the short reaps that make it up are not waits of
+    // their own.
+    const Wait wait(name_ + " to end", timeout);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const std::chrono::milliseconds before = processorTime();
     for (;;) {
-        if (auto result = waitForExit(reapPollInterval)) {
+        if (auto result = reap(reapPollInterval)) {
+            endNoticed_ = true;
             return result;
         }
-        if (std::chrono::steady_clock::now() >= deadline || processorTime() - before >= work) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            wait.ranOut();
+            return std::nullopt;
+        }
+        if (processorTime() - before >= work) {
             return std::nullopt;
         }
     }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "session_files.h"
+#include "tied_fork.h"
 #include "time_scale.h"
 #include "waits.h"
 
@@ -40,12 +41,14 @@ constexpr std::chrono::milliseconds stopTimeout{10000};
 constexpr const char* reportAndWait = R"(printf '%s\n%s\n' "$DISPLAY" "$XAUTHORITY" >"$1.part" &&
 mv "$1.part" "$1" && read -r _ <"$2"; exit 0)";
 
-// The paths that the keeper and the session use, worked out before the fork.
+// The paths that the keeper and the session use, and the session's environment, made before
+// the fork (harness/tied_fork.h: the keeper and the session allocate nothing).
 struct SessionFiles {
     std::string runtimeDirectory;
     std::string messages; // the session's standard output and error
     std::string display;  // where the command writes DISPLAY and XAUTHORITY
     std::string running;  // the FIFO that the command reads until the keeper lets it go
+    char* const* environment = nullptr; // the session's, for execvpe
 };
 
 // The session itself, in the keeper's child: the bus, mutter and its command. Does not return.
@@ -62,26 +65,33 @@ struct SessionFiles {
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
     dup2(output, STDERR_FILENO);
-    setenv("XDG_RUNTIME_DIR", files.runtimeDirectory.c_str(), 1);
-    // GSettings' defaults, held in memory: no settings of the user's own desktop (where windows
-    // go, how focus follows the pointer) change what the tests see, and nothing is written.
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    // mutter is the display server here, not a client of the desktop the tests may run on.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
     // Headless: no screen and no GPU, one virtual monitor the size of the other servers'
     // screens; the Wayland socket in the private runtime directory.
-    execlp("dbus-run-session", "dbus-run-session", "--", "mutter", "--wayland", "--headless",
-           "--virtual-monitor", "1280x1024", "--wayland-display=tavrilon-tests", "--", "sh", "-c",
-           reportAndWait, "sh", files.display.c_str(), files.running.c_str(),
-           static_cast<char*>(nullptr));
+    const char* const argv[] = {"dbus-run-session",
+                                "--",
+                                "mutter",
+                                "--wayland",
+                                "--headless",
+                                "--virtual-monitor",
+                                "1280x1024",
+                                "--wayland-display=tavrilon-tests",
+                                "--",
+                                "sh",
+                                "-c",
+                                reportAndWait,
+                                "sh",
+                                files.display.c_str(),
+                                files.running.c_str(),
+                                nullptr};
+    // exec changes neither its arguments nor their strings, whatever its type says.
+    execvpe("dbus-run-session", const_cast<char* const*>(argv), files.environment);
     _exit(127);
 }
 
 // The keeper, a fork of the test binary: starts the session, waits until the test binary closes
 // its end of the pipe stopRead (or dies) or the session ends by itself, then lets the command go
 // and ends what is left of the session. Does not return.
-[[noreturn]] void keepSession(int stopRead, const SessionFiles& files)
+[[noreturn]] void keepSession(int stopRead, const SessionFiles& files, int stopLimitMs)
 {
     // It stops when the test binary does, through the pipe: Ctrl+C, or a signal to the test
     // binary's process group, ends the test binary and leaves the keeper to end the session.
@@ -123,17 +133,18 @@ struct SessionFiles {
     // The command's read ends, and with the command mutter, Xwayland and the bus.
     close(running);
     pollfd ended{sessionEnded, POLLIN, 0};
-    while (poll(&ended, 1, static_cast<int>(scaled(stopTimeout).count())) < 0 && errno == EINTR) {
+    while (poll(&ended, 1, stopLimitMs) < 0 && errno == EINTR) {
     }
     kill(-session, SIGKILL);
     // Every child left in the session's process group, the session itself included.
     while (waitpid(-session, nullptr, 0) > 0 || errno == EINTR) {
     }
     // Asked to stop, or the test binary has died and cannot remove the runtime directory itself.
-    // A session that ended by itself leaves it to the test binary, which reads its messages.
+    // A session that ended by itself leaves it to the test binary, which reads its messages. rm
+    // does it, since the keeper allocates nothing.
     if (waits[0].revents != 0) {
-        std::error_code ignored;
-        std::filesystem::remove_all(files.runtimeDirectory, ignored);
+        execlp("rm", "rm", "-rf", "--", files.runtimeDirectory.c_str(),
+               static_cast<char*>(nullptr));
     }
     _exit(0);
 }
@@ -143,12 +154,22 @@ struct SessionFiles {
 MutterServer::MutterServer() : runtimeDirectory_(makeRuntimeDirectory("mutter"))
 {
     makeXSocketDirectory();
-    const SessionFiles files{runtimeDirectory_, messagesPath(), displayPath(), runningPath()};
+    // GSettings' defaults, held in memory: no settings of the user's own desktop (where windows
+    // go, how focus follows the pointer) change what the tests see, and nothing is written.
+    // mutter is the display server here, not a client of the desktop the tests may run on.
+    ChildEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", runtimeDirectory_)
+        .set("GSETTINGS_BACKEND", "memory")
+        .unset("DISPLAY")
+        .unset("WAYLAND_DISPLAY");
+    const SessionFiles files{runtimeDirectory_, messagesPath(), displayPath(), runningPath(),
+                             environment.pointers()};
     int stopPipe[2];
     if (mkfifo(files.running.c_str(), 0600) != 0 || pipe2(stopPipe, O_CLOEXEC) != 0) {
         stop();
         throw std::runtime_error("cannot make the pipes for mutter in " + runtimeDirectory_);
     }
+    const int stopLimitMs = static_cast<int>(scaled(stopTimeout).count());
     keeper_ = fork();
     if (keeper_ < 0) {
         stop();
@@ -156,7 +177,7 @@ MutterServer::MutterServer() : runtimeDirectory_(makeRuntimeDirectory("mutter"))
     }
     if (keeper_ == 0) {
         close(stopPipe[1]);
-        keepSession(stopPipe[0], files);
+        keepSession(stopPipe[0], files, stopLimitMs);
     }
     close(stopPipe[0]);
     stopKeeper_ = stopPipe[1];

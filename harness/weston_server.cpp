@@ -53,6 +53,9 @@ WestonServer::WestonServer() : runtimeDirectory_(makeRuntimeDirectory("weston"))
     makeXSocketDirectory();
     const std::string logOption = "--log=" + logPath();
     const std::string messages = messagesPath();
+    ChildEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", runtimeDirectory_);
+    char* const* const environmentPointers = environment.pointers();
     // weston dies with the test binary, even if it is killed before it can stop weston.
     pid_ = forkTiedToParent(SIGTERM);
     if (pid_ == 0) {
@@ -65,13 +68,22 @@ WestonServer::WestonServer() : runtimeDirectory_(makeRuntimeDirectory("weston"))
         dup2(input, STDIN_FILENO);
         dup2(output, STDOUT_FILENO);
         dup2(output, STDERR_FILENO);
-        setenv("XDG_RUNTIME_DIR", runtimeDirectory_.c_str(), 1);
         // The headless backend has no screen to show, and the pixman renderer needs no GPU; the
         // Wayland socket lives in the private runtime directory, and no configuration file or
         // screen blanking changes what the tests see.
-        execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland",
-               "--width=1280", "--height=1024", "--socket=tavrilon-tests", "--no-config",
-               "--idle-time=0", logOption.c_str(), static_cast<char*>(nullptr));
+        const char* const argv[] = {"weston",
+                                    "--backend=headless-backend.so",
+                                    "--use-pixman",
+                                    "--xwayland",
+                                    "--width=1280",
+                                    "--height=1024",
+                                    "--socket=tavrilon-tests",
+                                    "--no-config",
+                                    "--idle-time=0",
+                                    logOption.c_str(),
+                                    nullptr};
+        // exec changes neither its arguments nor their strings, whatever its type says.
+        execvpe("weston", const_cast<char* const*>(argv), environmentPointers);
         _exit(127);
     }
 

@@ -84,6 +84,7 @@ void XServer::startXvfb()
     if (pipe(ready) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    const std::string fd = std::to_string(ready[1]);
     // The server dies with the test binary, even if it is killed before it can stop it.
     xvfbPid_ = forkTiedToParent(SIGTERM);
     if (xvfbPid_ == 0) {
@@ -95,7 +96,6 @@ void XServer::startXvfb()
         dup2(devNull, STDIN_FILENO);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        const std::string fd = std::to_string(ready[1]);
         // -noreset: by default the server resets when its last client disconnects and
         // refuses connections for a moment, which would fail the next test's connection.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
