@@ -432,7 +432,10 @@ bool reportErrors(const ReadTrace& read, const trace::Frames& frames, const std:
         std::cout << "GL errors: none\n";
         return true;
     }
-    std::cout << "GL errors: " << errors.size() << " up to the end of the first frame\n";
+    std::cout << "GL errors: " << errors.size() << " up to the end of the first frame"
+              << (errors.size() > reportedErrors
+                      ? ", the first " + std::to_string(reportedErrors) + " of them:\n"
+                      : "\n");
     for (std::size_t i = 0; i < errors.size() && i < reportedErrors; ++i) {
         std::cout << "  " << errors[i].error << " raised by " << errors[i].where << "\n";
     }
