@@ -120,7 +120,10 @@ std::string XConnection::watchedProgramState()
     if (const auto ended = watched_->waitForExit(std::chrono::milliseconds{0})) {
         return describeEnd(*ended, watched_->standardError());
     }
-    return "the program is still running, its main thread\n" +
+    // One look: a program stuck in a frame is there at every look, one whose frames never
+    // reach the window somewhere else each time.
+    return "the program is still running; at this moment its main thread is (a look at one "
+           "moment: a program that is not stuck is elsewhere at the next)\n" +
            describe(whereIs(watched_->programPid()), "  ");
 }
 
