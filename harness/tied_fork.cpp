@@ -5,9 +5,7 @@
 #include <stdexcept>
 
 #include <sys/prctl.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <unistd.h> // environ, with _GNU_SOURCE, which g++ and clang++ define
 
 namespace harness {
 
