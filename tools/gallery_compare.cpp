@@ -57,8 +57,10 @@ const std::chrono::milliseconds patience = harness::scaled(std::chrono::seconds{
 // How much processor time the program may use after q without ending. It ends in a tenth of a
 // second of it; one that has used this much and goes on is stuck (in a frame that never
 // finishes, most likely), and is looked at and ended from outside. A loaded machine gives it
-// less a second, and the wait is longer there. Not on the time scale: it is work, not time.
-constexpr std::chrono::milliseconds quitWork{1000};
+// less a second, and the wait is longer there. On the time scale all the same: an emulated
+// processor (qemu-user) takes many times the processor time for the same work, its end in
+// Mesa's and the toolkit's code run for the first time included.
+const std::chrono::milliseconds quitWork = harness::scaled(std::chrono::seconds{1});
 // How long apitrace may take to write its trace out once the stuck program is interrupted: 2 s
 // on a fast machine, on the time scale.
 const std::chrono::milliseconds flushPatience = harness::scaled(std::chrono::seconds{2});
@@ -481,7 +483,7 @@ bool reportEnd(const Run& run, const trace::Frames& frames, bool traceRead)
         std::cout << (finished ? "the program did not end on q, and worked on for "
                                : "the first frame never finished: the program did not end on q, "
                                  "and worked on for ")
-                  << quitWork.count() / 1000.0 << " s of processor time"
+                  << std::chrono::duration<double>(quitWork).count() << " s of processor time"
                   << (finished ? "" : "; its trace holds no finished frame") << ". It was\n"
                   << harness::describe(*run.stuck, "  ") << "\nand has been ended from outside.\n";
         return false;

@@ -9,6 +9,9 @@ tools_dir="$(cd "$(dirname "$0")/../../tools" && pwd)"
 # machine, on the suite's time scale.
 patience=$("$tools_dir/time-scale" --seconds 10)
 patience_note="$patience s (time scale ${TAVRILON_TIME_SCALE:-1}, TAVRILON_TIME_SCALE)"
+# How much processor time the program may use after q before it counts as stuck, in clock ticks:
+# a second of it on a fast machine, on the same scale.
+quit_work=$(($("$tools_dir/time-scale" --seconds 1) * $(getconf CLK_TCK)))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -47,15 +50,16 @@ check() {
     return 1
   fi
   # The program quits on the key press, so sending the release fails: that is expected. It ends
-  # at once; one that goes on working for a second of processor time after q is stuck (in a
-  # frame that never ends, say), and the patience is given to one that the machine keeps slow.
+  # at once; one that goes on working for a second of processor time after q (on the time scale:
+  # an emulated processor takes many times as much for the same work) is stuck, in a frame that
+  # never ends, say; and the patience is given to one that the machine keeps slow.
   local before
   before=$(work_ticks "$pid")
   xdotool key --window "$window" q >/dev/null 2>&1 || true
   deadline=$((SECONDS + patience))
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$pid" 2>/dev/null || break
-    if [ $(($(work_ticks "$pid") - before)) -ge "$(getconf CLK_TCK)" ]; then
+    if [ $(($(work_ticks "$pid") - before)) -ge "$quit_work" ]; then
       echo "FAIL: still running after q, and working on"
       kill "$pid"
       return 1
@@ -74,7 +78,7 @@ check() {
   fi
 }
 export -f check work_ticks
-export binary work patience patience_note
+export binary work patience patience_note quit_work
 
 "$tools_dir/with-xvfb" bash -c check
 

@@ -23,10 +23,11 @@ namespace {
 // How much processor time the program may use after q without ending: it ends in a tenth of a
 // second of it, its trace written out. One that has used this much and goes on is stuck, in a
 // frame that never finishes most likely. A loaded machine gives it less processor time a
-// second, and the wait is longer there, up to the harness's timeout.
-constexpr std::chrono::milliseconds quitWork{1000};
+// second, and the wait is longer there, up to the harness's timeout. On the time scale all the
+// same: an emulated processor (qemu-user) takes many times the processor time for the same work.
+const std::chrono::milliseconds quitWork = harness::scaled(std::chrono::seconds{1});
 // How long apitrace may take to write its trace out once a stuck program is interrupted: 2 s on
-// a fast machine, on the time scale. (quitWork above is work, not time: it is not.)
+// a fast machine, on the time scale.
 const std::chrono::milliseconds flushPatience = harness::scaled(std::chrono::seconds{2});
 // How many calls are read of the trace of a program that is stuck or shows nothing: its first
 // frames and many more, but not the millions that an endless loop of glVertex calls leaves, or
