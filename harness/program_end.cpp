@@ -179,6 +179,10 @@ Whereabouts whereIs(pid_t pid)
             ended->exited && ended->status == 0
                 ? "none of its stack's frames lies in this source tree (built without debug "
                   "information?)"
+            : stack.standardError().find("Function not implemented") != std::string::npos
+                ? "eu-stack could not read its stack: the system has no way to trace it (a "
+                  "program emulated by qemu-user cannot be: it implements no ptrace). " +
+                      stack.standardError()
                 : "eu-stack could not read its stack: " + stack.standardError();
     }
     return where;

@@ -126,9 +126,16 @@ verdict endless_frame picture
 expect endless_frame "the first frame never finished"
 loop_line=$(line endless_frame.cpp '// the endless loop')
 stuck=$(grep -A1 'the first frame never finished' "$work/endless_frame.txt" | sed -n 2p || true)
-[[ $stuck == *"in display() at tests/tools/endless_frame.cpp line $loop_line" ||
-  $stuck == *"in display() at tests/tools/endless_frame.cpp line $((loop_line + 1))" ]] ||
-  fail "endless_frame: the program is said to be \"$stuck\", not in display() at line $loop_line or $((loop_line + 1))"
+if "$source_dir/tools/time-scale" --is-emulated; then
+  # No debugger can look into a program that qemu-user emulates: it has no ptrace to give one.
+  # That is said, and nothing else is.
+  [[ $stuck == *"where it was is not known: eu-stack could not read its stack"*"qemu-user"* ]] ||
+    fail "endless_frame, emulated by qemu-user: the program is said to be \"$stuck\", not to be where no debugger can see"
+else
+  [[ $stuck == *"in display() at tests/tools/endless_frame.cpp line $loop_line" ||
+    $stuck == *"in display() at tests/tools/endless_frame.cpp line $((loop_line + 1))" ]] ||
+    fail "endless_frame: the program is said to be \"$stuck\", not in display() at line $loop_line or $((loop_line + 1))"
+fi
 expect endless_frame "and has been ended from outside."
 
 # The unended last batch: the window black, and the batch and the refused glFlush named.
