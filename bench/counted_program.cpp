@@ -23,10 +23,6 @@ const char* frameCostBinary()
 {
     return FRAME_COST_BINARY;
 }
-const char* keyEchoBinary()
-{
-    return KEY_ECHO_BINARY;
-}
 const char* frameCounterLibrary()
 {
     return FRAME_COUNTER_LIBRARY;

@@ -16,7 +16,6 @@ namespace bench {
 // demo itself is harness::demoBinary()).
 const char* minimalWindowBinary();
 const char* frameCostBinary();
-const char* keyEchoBinary();
 const char* frameCounterLibrary();
 
 // A snapshot of the frame record.

@@ -1,16 +1,17 @@
 // Measures the demo side by side with the bare minimum, in a private X server, and prints the
 // performance table: frame cost, the whole program's frame rate, start-up, memory, key latency
-// and the soak.
+// and the soak's figures.
 //
-//   program_bench [--quick] [--soak-seconds=N] [--soak-only] [--seed=N] [--time-limit=N]
+//   program_bench [--quick] [--soak-seconds=N] [--seed=N] [--time-limit=N]
 //
 // --quick makes every measurement as short as it can be while still running it (the test suite
 // runs that); the figures are then not worth reading. --time-limit ends the run after N seconds
 // with a message naming the measurement it was taking; under ctest, the limit that ctest hands
 // the test (harness/run_limit.h) does the same when no --time-limit is given. The exit status is
-// non-zero only if a measurement could not be taken (the message says which, and why) or the soak
-// lost something; no time is ever judged. A driver that crashes frame_cost, or hangs it as it ends
-// (the no-op driver of Mesa 25 does either), is shown in the table as crashed.
+// non-zero only if a measurement could not be taken (the message says which, and why), the soak's
+// among them when the program ends in it; no time is ever judged, and what the soak must not lose
+// is the soak test's to judge (tests/soak/). A driver that crashes frame_cost, or hangs it as it
+// ends (the no-op driver of Mesa 25 does either), is shown in the table as crashed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,14 +29,14 @@
 
 #include "measurements.h"
 #include "run_limit.h"
-#include "soak.h"
+#include "soak_report.h"
+#include "soak_run.h"
 #include "x_server.h"
 
 namespace {
 
 struct Options {
     bool quick = false;
-    bool soakOnly = false;
     double soakSeconds = 120.0;
     bool soakSecondsGiven = false;
     unsigned int seed = 1;
@@ -51,8 +52,6 @@ bool parse(int argc, char** argv, Options& options)
         };
         if (argument == "--quick") {
             options.quick = true;
-        } else if (argument == "--soak-only") {
-            options.soakOnly = true;
         } else if (argument.rfind("--soak-seconds=", 0) == 0) {
             options.soakSeconds = std::stod(valueOf("--soak-seconds="));
             options.soakSecondsGiven = true;
@@ -63,8 +62,7 @@ bool parse(int argc, char** argv, Options& options)
                 std::chrono::duration<double>(std::stod(valueOf("--time-limit="))));
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--quick] [--soak-seconds=N] [--soak-only] [--seed=N] "
-                         "[--time-limit=N]\n",
+                         "usage: %s [--quick] [--soak-seconds=N] [--seed=N] [--time-limit=N]\n",
                          argv[0]);
             return false;
         }
@@ -127,24 +125,6 @@ std::string ratio(double value)
 std::string verdict(bool met, double missedBy)
 {
     return met ? "met" : "missed by " + format("%.0f %%", missedBy * 100.0);
-}
-
-std::string listOf(const std::vector<std::string>& items)
-{
-    std::string text;
-    for (const std::string& item : items) {
-        text += (text.empty() ? "" : ", ") + item;
-    }
-    return text.empty() ? "none" : text;
-}
-
-std::string codes(const std::vector<int>& items)
-{
-    std::vector<std::string> texts;
-    for (const int item : items) {
-        texts.push_back(std::to_string(item));
-    }
-    return listOf(texts);
 }
 
 double maximum(const std::vector<double>& values)
@@ -392,36 +372,11 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
                 program.quit ? harness::describe(*program.quit).c_str() : "still running");
 }
 
-void printSoak(const bench::SoakResult& soak)
+// The soak's figures: the keys, the rate of what was sent and the frames drawn meanwhile, and the
+// memory at 600 x 600 through it.
+void printSoak(const soak::SoakResult& result)
 {
-    std::printf("Soak, %.0f s:\n\n", soak.seconds);
-    std::printf("- keys: %d strokes tried; GLUT made %zu character codes of them (missing: %s) and "
-                "%zu special codes (missing: %s); no key for: %s; ignored by GLUT: %s\n",
-                soak.strokesTried, soak.characterCodes.size(),
-                codes(soak.missingCharacterCodes).c_str(), soak.specialCodes.size(),
-                codes(soak.missingSpecialCodes).c_str(), listOf(soak.unbound).c_str(),
-                listOf(soak.ignored).c_str());
-    std::printf("- sent: %ld key presses and releases (%.0f a second), %ld of them arrows; %d "
-                "resizes; the demo drew %s meanwhile\n",
-                soak.strokes,
-                soak.sentSeconds > 0 ? static_cast<double>(soak.strokes) / soak.sentSeconds : 0.0,
-                soak.arrowStrokes, soak.resizes, fps(soak.framesPerSecond).c_str());
-    if (!soak.aliveThroughout) {
-        std::printf("- alive throughout: NO, the program ended: %s\n\n",
-                    soak.quit ? harness::describe(*soak.quit).c_str() : "unknown");
-        return;
-    }
-    std::printf(
-        "- alive throughout: yes; resident memory at 600 x 600 %ld kB before the first key, "
-        "%ld kB half-way, %ld kB at the end (%ld kB at most, at any size): %+ld kB in the "
-        "second half\n",
-        soak.residentWarmKb, soak.residentMidKb, soak.residentEndKb, soak.residentMaxKb,
-        soak.residentEndKb - soak.residentMidKb);
-    std::printf("- undone with %ld arrows: last offset (%g, %g); picture %s\n", soak.undoStrokes,
-                static_cast<double>(soak.finalOffsetX), static_cast<double>(soak.finalOffsetY),
-                soak.pictureRestored ? "exactly the first one"
-                                     : ("DIFFERENT, see " + soak.savedFrames).c_str());
-    std::printf("- q: %s\n\n", soak.quit ? harness::describe(*soak.quit).c_str() : "STILL RUNNING");
+    std::printf("Soak, %.0f s:\n\n%s\n", result.seconds, soak::describe(result).c_str());
 }
 
 } // namespace
@@ -442,48 +397,45 @@ int main(int argc, char** argv)
         // Every program below, and this one, talks to the same private server.
         harness::noteStep("starting the X server");
         harness::XServer::shared();
-        bool passed = true;
-        if (!options.soakOnly) {
-            bench::FrameCostOptions frameCost;
-            bench::ProgramRunOptions programRun;
-            int startUpRuns = 9;
-            if (options.quick) {
-                // A run that takes longer than this has hung: a quick one takes about a second.
-                frameCost.timeout = std::chrono::seconds{30};
-                frameCost.minimumSeconds = 0.01;
-                frameCost.warmUpSeconds = 0.0;
-                frameCost.repetitions = 1;
-                programRun.fpsWindows = 1;
-                programRun.fpsWindowSeconds = 0.3;
-                programRun.loop = frameCost;
-                programRun.memoryAfterFrames = {100, 300};
-                programRun.latencyPresses = 4;
-                startUpRuns = 1;
-            }
-            FrameCostRuns runs;
-            for (const Driver& driver : drivers) {
-                harness::noteStep(std::string("measuring the frame cost under ") + driver.label);
-                runs.push_back(bench::runFrameCost(driver.environment, frameCost));
-            }
-            // The other drivers take the frame apart; the figures of the real one are the table.
-            if (!runs[plain].crash.empty()) {
-                throw std::runtime_error("frame_cost under llvmpipe was " + runs[plain].crash);
-            }
-            harness::noteStep("measuring the start-up of the demo and of the minimal program");
-            const bench::StartUp startUp = bench::measureStartUp(startUpRuns);
-            const bench::ProgramRun program = bench::measureProgram(programRun);
-
-            std::printf("Measured on %d cores (%s), %s, %s, in a private Xvfb 1280x1024x24.\n\n",
-                        usableCores(), cpuModel().c_str(), runs[plain].renderer.c_str(),
-                        runs[plain].version.c_str());
-            printSummary(runs, program, startUp);
-            printFrameCost(runs);
-            passed = program.quit && program.quit->exited && program.quit->status == 0;
+        bench::FrameCostOptions frameCost;
+        bench::ProgramRunOptions programRun;
+        int startUpRuns = 9;
+        if (options.quick) {
+            // A run that takes longer than this has hung: a quick one takes about a second.
+            frameCost.timeout = std::chrono::seconds{30};
+            frameCost.minimumSeconds = 0.01;
+            frameCost.warmUpSeconds = 0.0;
+            frameCost.repetitions = 1;
+            programRun.fpsWindows = 1;
+            programRun.fpsWindowSeconds = 0.3;
+            programRun.loop = frameCost;
+            programRun.memoryAfterFrames = {100, 300};
+            programRun.latencyPresses = 4;
+            startUpRuns = 1;
         }
+        FrameCostRuns runs;
+        for (const Driver& driver : drivers) {
+            harness::noteStep(std::string("measuring the frame cost under ") + driver.label);
+            runs.push_back(bench::runFrameCost(driver.environment, frameCost));
+        }
+        // The other drivers take the frame apart; the figures of the real one are the table.
+        if (!runs[plain].crash.empty()) {
+            throw std::runtime_error("frame_cost under llvmpipe was " + runs[plain].crash);
+        }
+        harness::noteStep("measuring the start-up of the demo and of the minimal program");
+        const bench::StartUp startUp = bench::measureStartUp(startUpRuns);
+        const bench::ProgramRun program = bench::measureProgram(programRun);
+
+        std::printf("Measured on %d cores (%s), %s, %s, in a private Xvfb 1280x1024x24.\n\n",
+                    usableCores(), cpuModel().c_str(), runs[plain].renderer.c_str(),
+                    runs[plain].version.c_str());
+        printSummary(runs, program, startUp);
+        printFrameCost(runs);
+        bool passed = program.quit && program.quit->exited && program.quit->status == 0;
         if (options.soakSeconds > 0.0) {
-            const bench::SoakResult soak = bench::runSoak(options.soakSeconds, options.seed);
-            printSoak(soak);
-            passed = passed && bench::soakPassed(soak);
+            const soak::SoakResult soakRun = soak::runSoak(options.soakSeconds, options.seed);
+            printSoak(soakRun);
+            passed = passed && soakRun.aliveThroughout;
         }
         std::fflush(stdout);
         return passed ? 0 : 1;

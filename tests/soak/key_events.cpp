@@ -11,7 +11,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-namespace bench {
+namespace soak {
 
 namespace {
 
@@ -201,4 +201,4 @@ void sendStroke(Display* display, Window window, const KeyStroke& stroke, Time t
     XSendEvent(display, window, False, KeyReleaseMask, &event);
 }
 
-} // namespace bench
+} // namespace soak

@@ -1,6 +1,6 @@
-// The soak: random key events at a high rate for minutes, with the window resized now and then.
-// Afterwards the program must still run, with flat memory; undoing its arrows must bring back
-// its first picture exactly; and q must still end it with status 0.
+// The soak's run: random key events at a high rate for minutes, with the window resized now and
+// then; then the arrows that undo the walk, the picture after them, and q. What it saw is the
+// result; the soak test judges it, the benchmarks report its figures.
 #pragma once
 
 #include <optional>
@@ -10,10 +10,10 @@
 
 #include "demo_process.h"
 
-namespace bench {
+namespace soak {
 
 struct SoakResult {
-    // The strokes, and what a GLUT window of the benchmark's own made of them.
+    // The strokes, and what a GLUT window of the soak's own made of them.
     int strokesTried = 0;
     std::vector<std::string> unbound; // no key of the keymap could be given the symbol
     std::vector<std::string> ignored; // GLUT called neither key callback
@@ -50,7 +50,4 @@ struct SoakResult {
 // Runs the soak for the given time, the events drawn from a generator seeded with seed.
 SoakResult runSoak(double seconds, unsigned int seed);
 
-// Whether the soak ended with nothing lost: alive, the picture restored, status 0 on q.
-bool soakPassed(const SoakResult& result);
-
-} // namespace bench
+} // namespace soak

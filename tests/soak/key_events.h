@@ -8,7 +8,7 @@
 
 #include <X11/Xlib.h>
 
-namespace bench {
+namespace soak {
 
 // One keystroke: a key symbol with the modifiers held, and the key and event state that make
 // it on this server once bound.
@@ -40,4 +40,4 @@ std::vector<KeyStroke> bindStrokes(Display* display, const std::vector<KeyStroke
 // Nothing is flushed: the caller flushes when its batch is complete.
 void sendStroke(Display* display, Window window, const KeyStroke& stroke, Time time);
 
-} // namespace bench
+} // namespace soak

@@ -1,6 +1,6 @@
-// The soak run: learning what each keystroke means to GLUT, then a long random run against the
-// demo, and the checks at its end.
-#include "soak.h"
+// The soak's run: learning what each keystroke means to GLUT, then a long random run against the
+// demo, and what it looks like at the end.
+#include "soak_run.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,11 +18,16 @@
 #include "time_scale.h"
 #include "x_window.h"
 
-namespace bench {
+namespace soak {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::CountedProgram;
+using bench::FrameCount;
+
+// The window that prints the GLUT code of each key it is given (key_echo.cpp), as built.
+constexpr const char* keyEchoBinary = KEY_ECHO_BINARY;
 
 // How fast the strokes go: a batch of strokesPerBatch every batchInterval, about 5,000 key
 // presses (and as many releases) a second.
@@ -110,7 +115,7 @@ const KeyStroke& strokeFor(const std::vector<KeyStroke>& strokes, KeySym keysym)
 std::vector<LearntStroke> learnStrokes(harness::XConnection& x,
                                        const std::vector<KeyStroke>& strokes, SoakResult& result)
 {
-    harness::DemoProcess echo(keyEchoBinary(), {});
+    harness::DemoProcess echo(keyEchoBinary, {});
     const auto window = x.waitForWindow("tavrilon key echo");
     if (!window) {
         throw std::runtime_error("the key echo window did not appear in " +
@@ -266,7 +271,7 @@ void sendRandomEvents(harness::XConnection& x, Window window, CountedProgram& pr
         std::this_thread::sleep_until(nextBatch);
     }
     result.sentSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.framesPerSecond = framesPerSecond(startCount, program.count());
+    result.framesPerSecond = bench::framesPerSecond(startCount, program.count());
     if (result.aliveThroughout && !middleSampled) {
         sampleAtProgramSize(x, window, program, result, result.residentMidKb);
     }
@@ -297,7 +302,7 @@ SoakResult runSoak(double seconds, unsigned int seed)
     harness::XConnection x;
 
     // Keys first: binding changes the keymap, which the programs read when they start.
-    harness::noteStep("measuring the soak: what GLUT makes of each key");
+    harness::noteStep("running the soak: what GLUT makes of each key");
     const std::vector<KeyStroke> candidates = candidateStrokes();
     result.strokesTried = static_cast<int>(candidates.size());
     const std::vector<KeyStroke> strokes = bindStrokes(x.display(), candidates, result.unbound);
@@ -312,7 +317,7 @@ SoakResult runSoak(double seconds, unsigned int seed)
                                 }),
                  learnt.end());
 
-    harness::noteStep("measuring the soak: the demo's start and warm-up");
+    harness::noteStep("running the soak: the demo's start and warm-up");
     CountedProgram program;
     // A demo that dies, or whose window stays black, is given up on at once.
     x.watch(&program.process());
@@ -344,14 +349,14 @@ SoakResult runSoak(double seconds, unsigned int seed)
     sampleMemory(program, result, result.residentWarmKb);
 
     Walk walk;
-    harness::noteStep("measuring the soak: the random events");
+    harness::noteStep("running the soak: the random events");
     sendRandomEvents(x, *window, program, learnt, seed, walk, result);
     if (!result.aliveThroughout) {
         result.quit = program.process().waitForExit(std::chrono::milliseconds{0});
         return result;
     }
     harness::noteStep(
-        "measuring the soak: the arrows that undo the walk, and the picture after them");
+        "running the soak: the arrows that undo the walk, and the picture after them");
     undoWalk(x, *window, strokes, walk, result);
     harness::Frame last;
     result.pictureRestored =
@@ -372,16 +377,10 @@ SoakResult runSoak(double seconds, unsigned int seed)
     result.aliveThroughout = result.aliveThroughout && program.process().running();
 
     // q, as a real key press, must still end it.
-    harness::noteStep("measuring the soak: the demo's exit on q");
+    harness::noteStep("running the soak: the demo's exit on q");
     x.pressKey(*window, XK_q);
     result.quit = program.process().waitForExit(programTimeout);
     return result;
 }
 
-bool soakPassed(const SoakResult& result)
-{
-    return result.aliveThroughout && result.pictureRestored && result.quit && result.quit->exited &&
-           result.quit->status == 0;
-}
-
-} // namespace bench
+} // namespace soak
