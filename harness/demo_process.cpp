@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "problems.h"
-#include "program_end.h"
+#include "signal_name.h"
 #include "tied_fork.h"
 #include "waits.h"
 

@@ -327,6 +327,12 @@ std::vector<Call> flatten(const BatchedFrame& frame)
     return calls;
 }
 
+const std::vector<Call>& expectedFrame()
+{
+    static const std::vector<Call> calls = flatten(describedFrame());
+    return calls;
+}
+
 std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedFrame& described)
 {
     const BatchedFrame& expected = described;

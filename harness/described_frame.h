@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "call_listing.h"
+#include "expected_frame.h"
 #include "gallery_description.h"
 
 namespace trace {
@@ -47,6 +48,9 @@ BatchedFrame frameOf(const std::vector<expected::Element>& axes,
 
 // The same, one call after the other.
 std::vector<Call> flatten(const BatchedFrame& frame);
+
+// The expected frame: describedFrame(), one call after the other.
+const std::vector<Call>& expectedFrame();
 
 // One way in which a traced frame departs from the described one.
 struct Departure {

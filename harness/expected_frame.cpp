@@ -1,4 +1,5 @@
-// The expected frame, and traced frames compared with it call by call.
+// A traced frame held call by call to the frame it must be, and the calls as a report prints
+// them.
 #include "expected_frame.h"
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
-
-#include "described_frame.h"
 
 namespace trace {
 
@@ -61,12 +60,6 @@ std::string printed(const Call& call)
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(*pattern));
     return call.name + "(" + call.arguments[0] + ", " + hex + ")";
-}
-
-const std::vector<Call>& expectedFrame()
-{
-    static const std::vector<Call> calls = flatten(describedFrame());
-    return calls;
 }
 
 bool argumentMatches(const std::string& expected, const std::string& seen, Placeholders& values)

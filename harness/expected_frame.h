@@ -1,5 +1,5 @@
-// The frame every traced frame must be, made from the gallery's description
-// (harness/described_frame.h), and how a traced frame is compared with it call by call.
+// How a traced frame is held call by call to the frame it must be (the described frame,
+// harness/described_frame.h, or another traced frame): the calls as a report prints them.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,6 @@
 #include "call_listing.h"
 
 namespace trace {
-
-// The expected frame: describedFrame(), one call after the other.
-const std::vector<Call>& expectedFrame();
 
 // The call as a report prints it. apitrace prints a stipple pattern in decimal (257), the
 // program writes it in hex (0x0101): both are printed in hex, so that the two sides of a report

@@ -48,10 +48,4 @@ bool writePng(const Frame& frame, const std::string& path);
 // Reads a PNG (of any colour type) into a frame; nullopt if it cannot be read.
 std::optional<Frame> readPng(const std::string& path);
 
-// Where captured frames go, so that a person can look at them: the directory that the build
-// names, created when needed. The file is named by the label, after the Mesa driver's name when
-// GALLIUM_DRIVER names one and after "weston." under weston. The tests put the running test's
-// name in the label (tests/support/probe.h).
-std::string artifactPath(const std::string& label);
-
 } // namespace harness

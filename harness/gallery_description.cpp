@@ -1,5 +1,5 @@
-// The gallery's elements typed in from the numbers the program must draw, how each mode makes
-// shapes of its vertices, and what the labelled picture adds to its rule.
+// The gallery's elements typed in from the numbers the program must draw, and how each mode
+// makes shapes of its vertices.
 #include "gallery_description.h"
 
 #include <cctype>
@@ -95,24 +95,6 @@ std::vector<Element> buildGallery()
          {{0.1f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}, {0.6f, -0.8f}, {0.3f, -0.6f}},
          xyz},
     };
-}
-
-// What the labelled picture adds to an element's mode: the notes that tell the three separate
-// segments apart, and the side that keeps each stippled line's name in the left margin, level
-// with its line.
-std::vector<LabelHint> buildLabelHints()
-{
-    std::vector<LabelHint> hints = {
-        {"horizontal axis", "(horizontal axis)", Side::below},
-        {"vertical axis", "(vertical axis)", Side::right},
-        {"letter E", "(the E)", Side::left},
-    };
-    for (const char* line :
-         {"dotted line, width 1", "dashed line, width 1", "dash-dot-dash line, width 1",
-          "dotted line, width 5", "dashed line, width 5", "dash-dot-dash line, width 5"}) {
-        hints.push_back({line, "", Side::left});
-    }
-    return hints;
 }
 
 } // namespace
@@ -243,12 +225,6 @@ std::vector<std::vector<std::size_t>> pieces(const Element& element)
     }
     }
     return result;
-}
-
-const std::vector<LabelHint>& labelHints()
-{
-    static const std::vector<LabelHint> all = buildLabelHints();
-    return all;
 }
 
 } // namespace expected

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,38 +72,5 @@ std::string identifier(const std::string& name);
 // its vertices, one for a point, two for a line segment, three or more for a convex polygon
 // (a triangle, a quadrilateral, the whole polygon).
 std::vector<std::vector<std::size_t>> pieces(const Element& element);
-
-// A point of the labelled picture of the tour, docs/gallery.png, in scene units (outside the
-// view's -1.1 to 1.1 for the margins).
-struct LabelPoint {
-    double x;
-    double y;
-};
-
-// Where a label's text goes relative to its reference point: the point is the text's left
-// end, its middle or its right end, and always the middle of its capitals' height.
-enum class Align { left, centre, right };
-
-// On which side of what it names a label goes.
-enum class Side { right, left, below, above, belowRight, belowLeft, aboveRight, aboveLeft };
-
-// The labelled picture names every element by its mode (with the pattern and width of a
-// stippled line) and numbers the vertices of every element whose picture shows their order;
-// tools/gallery_labels.cpp places all of it by a rule, off the drawing and off each other, each
-// beside what it names. An element needs no entry here. An entry adds to the rule: a note after
-// the mode's name, the side that the rule tries first for the mode's name, or, where the rule's
-// choice will not do, a place chosen by hand.
-struct LabelHint {
-    std::string element;                     // the element's name
-    std::string note;                        // after the mode's name, e.g. "(the E)"; may be empty
-    std::optional<Side> side = std::nullopt; // the side of the element that the rule tries first
-    // A place chosen by hand for the mode's name, instead of the rule's: the reference point
-    // and how the text stands on it.
-    std::optional<LabelPoint> textAt = std::nullopt;
-    Align align = Align::left;
-};
-
-// The hints, one entry at most per element.
-const std::vector<LabelHint>& labelHints();
 
 } // namespace expected

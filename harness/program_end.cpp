@@ -1,4 +1,4 @@
-// Reading a program's end and its stack: signals by name, apitrace's and eu-stack's backtraces
+// Reading a program's end and its stack: apitrace's and eu-stack's backtraces
 // cut down to the frames of this source tree, and a tracer's own lines taken out of what the
 // program wrote.
 #include "program_end.h"
@@ -14,6 +14,7 @@
 
 #include <cxxabi.h>
 
+#include "signal_name.h"
 #include "time_scale.h"
 
 namespace harness {
@@ -192,32 +193,6 @@ std::string describe(const Whereabouts& where, const std::string& indent)
 {
     return where.frames.empty() ? indent + "where it was is not known: " + where.unknownBecause
                                 : describeFrames(where.frames, indent);
-}
-
-std::string signalName(int signal)
-{
-    struct Known {
-        int number;
-        const char* name;
-        const char* meaning;
-    };
-    static const Known known[] = {
-        {SIGSEGV, "SIGSEGV", "a read or write of memory the program may not touch: a bad pointer"},
-        {SIGBUS, "SIGBUS", "an access to memory that is not there as addressed"},
-        {SIGFPE, "SIGFPE", "an arithmetic fault, such as an integer division by zero"},
-        {SIGILL, "SIGILL", "an instruction the processor does not have"},
-        {SIGABRT, "SIGABRT", "abort(): a failed assertion, or a fault the C++ library found"},
-        {SIGKILL, "SIGKILL", "killed from outside"},
-        {SIGTERM, "SIGTERM", "asked to end from outside"},
-        {SIGINT, "SIGINT", "interrupted from outside"},
-    };
-    for (const Known& each : known) {
-        if (each.number == signal) {
-            return "signal " + std::to_string(signal) + " (" + each.name + ", " + each.meaning +
-                   ")";
-        }
-    }
-    return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
 }
 
 std::string withoutTracerLines(const std::string& standardError)

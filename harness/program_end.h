@@ -44,9 +44,6 @@ Whereabouts whereIs(pid_t pid);
 // "in ...\n  called from ...", or a sentence on why where it was is not known.
 std::string describe(const Whereabouts& where, const std::string& indent);
 
-// "signal 11 (SIGSEGV, a read or write of memory the program may not touch)".
-std::string signalName(int signal);
-
 // The program's own standard error, without a tracer's lines: apitrace's "apitrace: ..." lines
 // and the backtrace it prints under the signal it caught.
 std::string withoutTracerLines(const std::string& standardError);

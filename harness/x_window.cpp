@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "artifact_path.h"
 #include "demo_process.h"
 #include "problems.h"
 #include "program_end.h"

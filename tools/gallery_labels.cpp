@@ -1,8 +1,9 @@
 // Places and prints the labels of docs/gallery.png: every element of the gallery's description
 // (harness/gallery_description.h) named by its mode, and the vertices of the elements whose
 // order matters numbered in the order they are submitted, each placed by a rule (allLabels()
-// below) off the drawing and off the other labels, beside what it names. A label that the rule
-// cannot place ends the program with status 1 and what is in the way.
+// below, with the hints of labelHints()) off the drawing and off the other labels, beside what
+// it names. A label that the rule cannot place ends the program with status 1 and what is in
+// the way.
 //   gallery_labels            an ImageMagick draw script (convert -draw), in the picture's pixels
 //   gallery_labels --canvas   the picture's size and where the enlarged screenshot goes in it
 //   gallery_labels --list     one line per label, its fields separated by tabs: the element it
@@ -70,9 +71,60 @@ struct Pixel {
     int row;
 };
 
-using expected::Align;
-using expected::LabelPoint;
-using expected::Side;
+// A point of the labelled picture of the tour, docs/gallery.png, in scene units (outside the
+// view's -1.1 to 1.1 for the margins).
+struct LabelPoint {
+    double x;
+    double y;
+};
+
+// Where a label's text goes relative to its reference point: the point is the text's left
+// end, its middle or its right end, and always the middle of its capitals' height.
+enum class Align { left, centre, right };
+
+// On which side of what it names a label goes.
+enum class Side { right, left, below, above, belowRight, belowLeft, aboveRight, aboveLeft };
+
+// The labelled picture names every element by its mode (with the pattern and width of a
+// stippled line) and numbers the vertices of every element whose picture shows their order;
+// allLabels() below places all of it by a rule, off the drawing and off each other, each beside
+// what it names. An element needs no entry in labelHints(). An entry adds to the rule: a note
+// after the mode's name, the side that the rule tries first for the mode's name, or, where the
+// rule's choice will not do, a place chosen by hand.
+struct LabelHint {
+    std::string element;                     // the element's name
+    std::string note;                        // after the mode's name, e.g. "(the E)"; may be empty
+    std::optional<Side> side = std::nullopt; // the side of the element that the rule tries first
+    // A place chosen by hand for the mode's name, instead of the rule's: the reference point
+    // and how the text stands on it.
+    std::optional<LabelPoint> textAt = std::nullopt;
+    Align align = Align::left;
+};
+
+// What the labelled picture adds to an element's mode: the notes that tell the three separate
+// segments apart, and the side that keeps each stippled line's name in the left margin, level
+// with its line.
+std::vector<LabelHint> buildLabelHints()
+{
+    std::vector<LabelHint> hints = {
+        {"horizontal axis", "(horizontal axis)", Side::below},
+        {"vertical axis", "(vertical axis)", Side::right},
+        {"letter E", "(the E)", Side::left},
+    };
+    for (const char* line :
+         {"dotted line, width 1", "dashed line, width 1", "dash-dot-dash line, width 1",
+          "dotted line, width 5", "dashed line, width 5", "dash-dot-dash line, width 5"}) {
+        hints.push_back({line, "", Side::left});
+    }
+    return hints;
+}
+
+// The hints, one entry at most per element.
+const std::vector<LabelHint>& labelHints()
+{
+    static const std::vector<LabelHint> hints = buildLabelHints();
+    return hints;
+}
 
 // The screenshot pixel that a scene point lands in, at zero view offset.
 Pixel screenshotPixel(LabelPoint point)
@@ -487,9 +539,9 @@ std::string listed(const std::vector<std::string>& items)
     return text;
 }
 
-const expected::LabelHint* hintFor(const std::string& element)
+const LabelHint* hintFor(const std::string& element)
 {
-    for (const expected::LabelHint& hint : expected::labelHints()) {
+    for (const LabelHint& hint : labelHints()) {
         if (hint.element == element) {
             return &hint;
         }
@@ -581,7 +633,7 @@ std::optional<Label> placeMode(std::size_t e, const Drawing& drawing,
                                const std::vector<Label>& placed, std::vector<std::string>& blocking)
 {
     const expected::Element& element = expected::scene()[e];
-    const expected::LabelHint* hint = hintFor(element.name);
+    const LabelHint* hint = hintFor(element.name);
     const std::string text = modeText(element, hint != nullptr ? hint->note : "");
     const std::vector<std::pair<PicturePoint, PicturePoint>> sites = sitesOf(drawing.pieces[e]);
     if (hint != nullptr && hint->textAt) {
@@ -631,7 +683,7 @@ std::vector<Label> allLabels()
 {
     const Drawing drawing = theDrawing();
     const std::size_t elements = expected::scene().size();
-    for (const expected::LabelHint& hint : expected::labelHints()) {
+    for (const LabelHint& hint : labelHints()) {
         expected::element(hint.element); // throws for a hint about no element
     }
     std::vector<Label> labels;

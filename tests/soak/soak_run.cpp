@@ -11,6 +11,7 @@
 
 #include <X11/keysym.h>
 
+#include "artifact_path.h"
 #include "counted_program.h"
 #include "frame.h"
 #include "key_events.h"

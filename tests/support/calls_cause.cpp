@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "artifact_path.h"
 #include "call_listing.h"
 #include "demo_process.h"
 #include "described_frame.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "artifact_path.h"
 #include "calls_cause.h"
 #include "picture_difference.h"
 

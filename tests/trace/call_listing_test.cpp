@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "call_listing.h"
+#include "described_frame.h"
 #include "expected_frame.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "scene_mapping.h"
 #include "time_scale.h"
 #include "traced_run.h"
+#include "traced_run_checks.h"
 #include "waits.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "expected_frame.h"
 #include "scene_mapping.h"
 #include "traced_run.h"
+#include "traced_run_checks.h"
 
 namespace {
 

@@ -1,14 +1,9 @@
 // Tracing the program with apitrace while a script drives it, and reading the trace back.
-
-// probe.h (GoogleTest) before the X headers, whose macros (None, Bool) would break it.
-#include "probe.h"
-
 #include "traced_run.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 
 #include <X11/keysym.h>
 
@@ -187,27 +182,6 @@ TracedRun traceRun(const KeyScript& script)
         }
     }
     return run;
-}
-
-void expectRunTraced(const TracedRun& run, const std::string& suite, const std::string& reporter)
-{
-    if (run.failure.empty()) {
-        return;
-    }
-    if (::testing::UnitTest::GetInstance()->current_test_info()->name() == reporter) {
-        FAIL() << run.failure;
-    }
-    GTEST_SKIP() << "the traced run failed, as " << suite << "." << reporter << " says";
-}
-
-std::string keepDump(const TracedRun& run)
-{
-    // The test's artifact name, with the listing's extension instead of a frame's.
-    std::string path = harness::testArtifactPath("calls");
-    path.replace(path.rfind(".png"), std::string::npos, ".txt");
-    std::ofstream file(path);
-    file << run.listing;
-    return file ? "call dump saved to " + path : "could not save the call dump to " + path;
 }
 
 std::string madeAt(const Call& call)

@@ -31,8 +31,8 @@ struct TracedRun {
     harness::ExitResult exit;  // how the traced program ended
 };
 
-// The test binary's one connection to its X server, opened on first use and kept for the life
-// of the binary. An X server resets itself when its last client leaves and refuses connections
+// This process's one connection to its X server, opened on first use and kept for the life
+// of the process. An X server resets itself when its last client leaves and refuses connections
 // while it does; with this connection held, the server never sees its last client leave
 // between one traced run and the next.
 harness::XConnection& testConnection();
@@ -45,15 +45,6 @@ harness::XConnection& testConnection();
 // program that q does not end is looked at (where its main thread is stuck) and ended from
 // outside. The trace lives in a temporary directory, removed at the end.
 TracedRun traceRun(const KeyScript& script);
-
-// The test of a run's test case that reports the run's own failure: the others are skipped
-// then, since they would only repeat it. Call from SetUp(), with the name of the reporting case.
-void expectRunTraced(const TracedRun& run, const std::string& suite, const std::string& reporter);
-
-// Writes the run's dump beside the frames that failed tests save, so that the "dump line N" of a
-// failure can be looked up after the run, and says where: "call dump saved to PATH". For the
-// message of a failed check.
-std::string keepDump(const TracedRun& run);
 
 // " from scene/gallery.cpp line 27": the source line that made the call, or nothing where it is
 // not known.
