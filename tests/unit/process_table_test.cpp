@@ -82,14 +82,26 @@ bool containsPid(const std::vector<harness::ProcessEntry>& entries, pid_t pid)
                        [pid](const harness::ProcessEntry& entry) { return entry.pid == pid; });
 }
 
-// Reads one pid from the pipe, or -1 if the writer ended first.
-pid_t readPid(int input)
+// In a child: writes the pid into the pipe, then sleeps until it is killed.
+[[noreturn]] void reportAndSleep(int output, pid_t pid)
 {
+    if (write(output, &pid, sizeof pid) == static_cast<ssize_t>(sizeof pid)) {
+        pause();
+    }
+    _exit(1);
+}
+
+// In the parent: the pid that the child has written into the pipe, or -1 if it ended first.
+// Both ends are closed.
+pid_t reportedPid(const int (&report)[2])
+{
+    close(report[1]);
     pid_t pid = -1;
     ssize_t got = 0;
     do {
-        got = read(input, &pid, sizeof pid);
+        got = read(report[0], &pid, sizeof pid);
     } while (got < 0 && errno == EINTR);
+    close(report[0]);
     return got == static_cast<ssize_t>(sizeof pid) ? pid : -1;
 }
 
@@ -230,16 +242,9 @@ TEST_F(ProcessTable, ReadsTheResidentMemoryOfAChild)
             _exit(1);
         }
         std::memset(memory, 1, touchedBytes);
-        const pid_t self = getpid();
-        if (write(report[1], &self, sizeof self) != static_cast<ssize_t>(sizeof self)) {
-            _exit(1);
-        }
-        pause();
-        _exit(0);
+        reportAndSleep(report[1], getpid());
     }
-    close(report[1]);
-    const pid_t touched = readPid(report[0]);
-    close(report[0]);
+    const pid_t touched = reportedPid(report);
     ASSERT_EQ(touched, child.pid()) << "the child could not map its memory";
 
     // What it touched is resident, what it only mapped is not: kilobytes, not pages or bytes.
@@ -325,16 +330,9 @@ TEST_F(ProcessTable, ListsChildrenAndTheirDescendants)
             pause();
             _exit(0);
         }
-        if (write(report[1], &grandchild, sizeof grandchild) !=
-            static_cast<ssize_t>(sizeof grandchild)) {
-            _exit(1);
-        }
-        pause();
-        _exit(0);
+        reportAndSleep(report[1], grandchild);
     }
-    close(report[1]);
-    const pid_t grandchild = readPid(report[0]);
-    close(report[0]);
+    const pid_t grandchild = reportedPid(report);
     ASSERT_GT(grandchild, 0);
 
     const std::vector<harness::ProcessEntry> children = harness::childrenOf(getpid());
