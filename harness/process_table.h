@@ -50,8 +50,8 @@ std::vector<ProcessEntry> processes();
 std::vector<ProcessEntry> childrenOf(pid_t parent);
 
 // The processes that the one given has started and that are still there, directly or through
-// others (a process whose parent has ended is the child of a reaper, no longer among them), in
-// increasing order of their numbers.
+// others, as their parents are now (one whose parent has ended is the child of whichever process
+// adopted it), in increasing order of their numbers.
 std::vector<ProcessEntry> descendantsOf(pid_t ancestor);
 
 // The time since the machine booted (/proc/uptime), on the clock of startedAfterBoot.
