@@ -1,11 +1,12 @@
 // Starting a program with the frame counter preloaded, and reading its frames and memory.
 #include "counted_program.h"
 
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 
 #include <unistd.h>
+
+#include "process_table.h"
 
 namespace bench {
 
@@ -80,16 +81,7 @@ bool CountedProgram::waitForFrames(std::uint64_t frames, std::chrono::millisecon
 
 std::optional<long> CountedProgram::residentKb() const
 {
-    std::ifstream status("/proc/" + std::to_string(process_->pid()) + "/status");
-    std::string field;
-    while (status >> field) {
-        if (field == "VmRSS:") {
-            long kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes;
-        }
-    }
-    return std::nullopt;
+    return harness::residentKilobytes(process_->pid());
 }
 
 double framesPerSecond(const FrameCount& from, const FrameCount& to)

@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "problems.h"
+#include "process_table.h"
 #include "signal_name.h"
 #include "tied_fork.h"
 #include "waits.h"
@@ -145,30 +145,10 @@ pid_t DemoProcess::programPid() const
     if (programPid_ > 0) {
         return programPid_;
     }
-    // The wrapper's child: the process whose parent, the fourth field of /proc/PID/stat (after
-    // the name in parentheses), is the wrapper.
-    DIR* processes = opendir("/proc");
-    pid_t found = -1;
-    while (dirent* entry = processes != nullptr ? readdir(processes) : nullptr) {
-        const pid_t candidate = std::atoi(entry->d_name);
-        if (candidate <= 0) {
-            continue;
-        }
-        const std::string stat = readFile("/proc/" + std::string(entry->d_name) + "/stat");
-        const auto nameEnd = stat.rfind(')');
-        std::istringstream fields(nameEnd == std::string::npos ? "" : stat.substr(nameEnd + 1));
-        std::string state;
-        pid_t parent = 0;
-        if (fields >> state >> parent && parent == pid_) {
-            found = candidate;
-            break;
-        }
-    }
-    if (processes != nullptr) {
-        closedir(processes);
-    }
-    programPid_ = found;
-    return found;
+    // The wrapper's child: the process whose parent is the wrapper.
+    const std::vector<ProcessEntry> children = childrenOf(pid_);
+    programPid_ = children.empty() ? -1 : children.front().pid;
+    return programPid_;
 }
 
 std::chrono::milliseconds DemoProcess::processorTime() const
@@ -178,20 +158,9 @@ std::chrono::milliseconds DemoProcess::processorTime() const
         return std::chrono::milliseconds{0};
     }
     // The main thread's, where a GLUT program draws (and Mesa's llvmpipe compiles its shaders),
-    // not its rasteriser threads'. /proc/PID/task/PID/stat: after the name in parentheses come
-    // the state (field 3), ..., user time (field 14) and system time (field 15), in clock ticks.
-    const std::string stat =
-        readFile("/proc/" + std::to_string(program) + "/task/" + std::to_string(program) + "/stat");
-    const auto nameEnd = stat.rfind(')');
-    std::istringstream fields(nameEnd == std::string::npos ? "" : stat.substr(nameEnd + 1));
-    std::string field;
-    long ticks = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number >= 14) {
-            ticks += std::atol(field.c_str());
-        }
-    }
-    return std::chrono::milliseconds{ticks * 1000 / sysconf(_SC_CLK_TCK)};
+    // not its rasteriser threads'.
+    const std::optional<ProcessEntry> mainThread = readThread(program, program);
+    return mainThread ? mainThread->processorTime : std::chrono::milliseconds{0};
 }
 
 std::optional<ExitResult> DemoProcess::waitForExitWithin(std::chrono::milliseconds work,

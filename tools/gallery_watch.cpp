@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include "demo_process.h"
+#include "process_table.h"
 #include "shown_window.h"
 #include "source_saves.h"
 #include "time_scale.h"
@@ -141,44 +142,15 @@ std::vector<std::string> compilerMessages(const std::string& errors, const std::
     return messages;
 }
 
-// The processes whose parent is this one, from /proc.
-std::vector<pid_t> childrenOfThisProcess()
-{
-    std::vector<pid_t> children;
-    const pid_t self = getpid();
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // "pid (command) state ppid ...": the command may hold spaces and parentheses.
-        const auto afterCommand = line.rfind(')');
-        if (afterCommand == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(line.substr(afterCommand + 1));
-        char state = 0;
-        long parent = 0;
-        if (fields >> state >> parent && parent == self) {
-            children.push_back(static_cast<pid_t>(std::stol(name)));
-        }
-    }
-    return children;
-}
-
 // Kills and reaps every child of this process but the one given. The watch adopts whatever
 // its children leave behind (it is their subreaper): a report ended halfway leaves the program
 // that it traced, and the X server that it ran in, to end by themselves.
 void endOrphans(pid_t spared)
 {
-    for (const pid_t child : childrenOfThisProcess()) {
-        if (child != spared) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
+    for (const harness::ProcessEntry& child : harness::childrenOf(getpid())) {
+        if (child.pid != spared) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, nullptr, 0);
         }
     }
 }
@@ -496,7 +468,7 @@ void Watch::endEverything()
     }
     // Whatever is left: what the children started and left behind, and anything still ending.
     const auto deadline = Clock::now() + cleanUpPatience;
-    while (!childrenOfThisProcess().empty() && Clock::now() < deadline) {
+    while (!harness::childrenOf(getpid()).empty() && Clock::now() < deadline) {
         endOrphans(0);
         std::this_thread::sleep_for(lookInterval);
     }

@@ -35,6 +35,7 @@
 #include "picture_difference.h"
 #include "pixel_probe.h"
 #include "probe.h"
+#include "process_table.h"
 #include "scene_mapping.h"
 #include "source_copy.h"
 #include "time_scale.h"
@@ -167,17 +168,12 @@ std::vector<pid_t> processesMarked(const std::string& variable, const std::strin
 {
     std::vector<pid_t> marked;
     const std::string wanted = variable + "=" + value;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream environment(entry.path() / "environ", std::ios::binary);
+    for (const pid_t pid : harness::processIds()) {
+        std::ifstream environment("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
         std::string setting;
         while (std::getline(environment, setting, '\0')) {
             if (setting == wanted) {
-                marked.push_back(static_cast<pid_t>(std::stol(name)));
+                marked.push_back(pid);
                 break;
             }
         }
@@ -215,30 +211,6 @@ bool runsProgram(pid_t pid, const fs::path& program)
     return false;
 }
 
-// The processor time that a process has used so far.
-std::chrono::milliseconds cpuTime(pid_t pid)
-{
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    // "pid (command) state ppid ...": utime and stime are the 14th and 15th fields, the 12th
-    // and 13th after the command, which may hold spaces and parentheses.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-    std::string field;
-    long ticks = 0;
-    for (int i = 1; i <= 13 && fields >> field; ++i) {
-        if (i >= 12) {
-            ticks += std::stol(field);
-        }
-    }
-    return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
-}
-
-std::string commandLineOf(pid_t pid)
-{
-    std::string line = readFile("/proc/" + std::to_string(pid) + "/cmdline");
-    std::replace(line.begin(), line.end(), '\0', ' ');
-    return line;
-}
-
 // The copy of the tree for the watch to build and the cases to edit, made once for the whole
 // run, by whichever case comes first. A build-compare/ left there by an earlier run is kept.
 const fs::path& preparedTree()
@@ -262,7 +234,8 @@ std::string stillRunning(const std::string& mark, std::chrono::milliseconds limi
     }
     std::string named;
     for (const pid_t pid : left) {
-        named += "\n  " + std::to_string(pid) + " " + commandLineOf(pid);
+        const std::optional<harness::ProcessEntry> process = harness::readProcess(pid);
+        named += "\n  " + std::to_string(pid) + " " + (process ? process->commandLine : "");
     }
     return named;
 }
@@ -738,8 +711,9 @@ TEST_F(Watch, CtrlCEndsTheProgramAndTheWatchWithStatusZeroAndLeavesNothing)
             }
             const std::vector<pid_t> shown = session->programsOnDisplay();
             for (const pid_t pid : session->processesRunning(program)) {
-                if (std::find(shown.begin(), shown.end(), pid) == shown.end() &&
-                    cpuTime(pid) >= spinning) {
+                const std::optional<harness::ProcessEntry> process = harness::readProcess(pid);
+                if (std::find(shown.begin(), shown.end(), pid) == shown.end() && process &&
+                    process->processorTime >= spinning) {
                     return true;
                 }
             }

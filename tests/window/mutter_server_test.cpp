@@ -3,13 +3,10 @@
 // the test binary that started it is killed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,6 +17,7 @@
 #include <X11/Xlib.h>
 
 #include "mutter_server.h"
+#include "process_table.h"
 #include "time_scale.h"
 
 namespace {
@@ -47,14 +45,9 @@ bool takesClients(const std::string& display, const std::string& authority)
 std::string processesNaming(const std::string& directory)
 {
     std::string found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        std::string commandLine = text.str();
-        if (commandLine.find(directory) != std::string::npos) {
-            std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
-            found += entry.path().filename().string() + ": " + commandLine + "\n";
+    for (const harness::ProcessEntry& process : harness::processes()) {
+        if (process.commandLine.find(directory) != std::string::npos) {
+            found += std::to_string(process.pid) + ": " + process.commandLine + "\n";
         }
     }
     return found;

@@ -1,0 +1,60 @@
+// The process table as Linux's /proc shows it: one process's entry (its parent, state, start,
+// command line, processor time), the processes there are, and those that one has started.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace harness {
+
+// One process (or one thread of it), from /proc/PID/stat and /proc/PID/cmdline.
+struct ProcessEntry {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    // The command name that the kernel keeps (at most 15 bytes, any of them spaces or
+    // parentheses): the program's file name, or what the process has called itself.
+    std::string name;
+    // R running, S sleeping, D waiting for a disk, T stopped, Z ended but not yet reaped, ...
+    char state = '?';
+    std::chrono::milliseconds startedAfterBoot{0};
+    // User and system time together, its own (not its children's).
+    std::chrono::milliseconds processorTime{0};
+    // Its arguments, its program first, joined by spaces; empty for a kernel thread or a
+    // process that has ended.
+    std::string commandLine;
+};
+
+// The process's entry; nullopt once it has gone (or if there never was one).
+std::optional<ProcessEntry> readProcess(pid_t pid);
+
+// The entry of one thread of the process (/proc/PID/task/THREAD/stat): its own state and
+// processor time. The main thread's number is the process's.
+std::optional<ProcessEntry> readThread(pid_t pid, pid_t thread);
+
+// The process's resident memory (VmRSS in /proc/PID/status), in kilobytes; nullopt once it
+// has ended.
+std::optional<long> residentKilobytes(pid_t pid);
+
+// The numbers of the processes there are now, in increasing order.
+std::vector<pid_t> processIds();
+
+// The entries of the processes there are now, in increasing order of their numbers. A process
+// that ends while the table is read may be left out.
+std::vector<ProcessEntry> processes();
+
+// The processes whose parent is the one given, in increasing order of their numbers.
+std::vector<ProcessEntry> childrenOf(pid_t parent);
+
+// The processes that the one given has started and that are still there, directly or through
+// others, as their parents are now (one whose parent has ended is the child of whichever process
+// adopted it), in increasing order of their numbers.
+std::vector<ProcessEntry> descendantsOf(pid_t ancestor);
+
+// The time since the machine booted (/proc/uptime), on the clock of startedAfterBoot.
+std::chrono::milliseconds sinceBoot();
+
+} // namespace harness
