@@ -2,8 +2,8 @@
 .PHONY: all run watch compare test bench pictures package lint asan clean
 
 all:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-	cmake --build build -j
+	cmake --preset default
+	cmake --build --preset default -j
 
 run:
 	script/run
@@ -20,7 +20,7 @@ compare:
 test:
 	script/test
 
-# The performance figures beside the bare minimum, with the two-minute soak (about five minutes).
+# The performance figures beside the bare minimum, with the two-minute soak: a run of minutes.
 bench:
 	bench/run
 
@@ -34,8 +34,8 @@ pictures:
 # Builds the Debian package, build/tavrilon_VERSION_ARCH.deb (install it with apt install ./FILE).
 package:
 	script/bootstrap package
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-	cmake --build build --target package -j
+	cmake --preset default
+	cmake --build --preset default --target package -j
 
 # clang-format and clang-tidy over every C++ file.
 lint:
