@@ -1,7 +1,7 @@
 // The line that a failed picture check says when the program's calls are not the description's.
 #include "calls_cause.h"
 
-#include "first_frame_answer.h"
+#include "first_look.h"
 
 namespace harness {
 

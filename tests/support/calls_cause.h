@@ -12,7 +12,7 @@ namespace harness {
 // nullopt when the program's first frame makes the calls that the gallery's description makes,
 // or when that cannot be told (the program under test is not the one built here, or it could
 // not be traced); otherwise one line naming the first departure and what to change. From the
-// run's first look at the program (tests/support/first_frame_answer.h).
+// run's first look at the program (tests/support/first_look.h).
 std::optional<std::string> callsCause();
 
 } // namespace harness

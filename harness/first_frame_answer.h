@@ -1,6 +1,6 @@
 // What one traced run of the built program finds of its first frame: whether its GL calls are
-// the gallery's description's, and whether its window showed anything. A test run finds it once,
-// before the tests that use it (tests/trace/gallery_calls --answer, a CTest fixture).
+// the gallery's description's, and whether its window showed anything; and the file that keeps
+// it for a test run (gallery_calls --answer writes it, the tests read it).
 #pragma once
 
 #include <optional>
@@ -18,12 +18,7 @@ struct FirstFrameAnswer {
 // Writes the answer to the file, whole; false if it could not.
 bool writeAnswer(const std::string& path, const FirstFrameAnswer& answer);
 
-// The answer that this test run's fixture found, if it did: it is kept in the build tree while
-// the run lasts (the fixture's clean-up removes it). nullopt for a test binary run outside ctest.
-std::optional<FirstFrameAnswer> fixtureAnswer();
-
-// The fixture's answer, or, outside ctest, the one that this process finds by asking
-// gallery_calls itself, once (about a second).
-const FirstFrameAnswer& firstFrameAnswer();
+// The answer in the file; nullopt if there is none (no such file, or not an answer).
+std::optional<FirstFrameAnswer> readAnswer(const std::string& path);
 
 } // namespace harness
