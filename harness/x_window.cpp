@@ -5,21 +5,15 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include "artifact_path.h"
-#include "demo_process.h"
 #include "problems.h"
-#include "program_end.h"
 #include "waits.h"
 #include "x_server.h"
 
@@ -106,112 +100,6 @@ XConnection::XConnection()
     }
     XSetErrorHandler(recordXError);
     XSetIOErrorHandler(reportLostServer);
-}
-
-bool XConnection::watchedProgramEnded()
-{
-    return watched_ != nullptr && !watched_->running();
-}
-
-std::string XConnection::watchedProgramState()
-{
-    if (watched_ == nullptr) {
-        return {};
-    }
-    if (const auto ended = watched_->waitForExit(std::chrono::milliseconds{0})) {
-        return describeEnd(*ended, watched_->standardError());
-    }
-    // One look: a program stuck in a frame is there at every look, one whose frames never
-    // reach the window somewhere else each time.
-    return "the program is still running; at this moment its main thread is (a look at one "
-           "moment: a program that is not stuck is elsewhere at the next)\n" +
-           describe(whereIs(watched_->programPid()), "  ");
-}
-
-BlankSince XConnection::blankFromNow()
-{
-    return {std::chrono::steady_clock::now(),
-            watched_ != nullptr ? watched_->processorTime() : std::chrono::milliseconds{0}};
-}
-
-namespace {
-
-// What a note that a build shows nothing holds: the program's path, size and time, or empty for
-// a program that is not a file (a command found on the PATH, which may change between runs).
-std::string buildKey(const DemoProcess& program)
-{
-    struct stat file = {};
-    if (program.program().find('/') == std::string::npos ||
-        stat(program.program().c_str(), &file) != 0) {
-        return {};
-    }
-    return program.program() + " " + std::to_string(file.st_size) + " " +
-           std::to_string(file.st_mtim.tv_sec) + "." + std::to_string(file.st_mtim.tv_nsec);
-}
-
-// The note for this run's driver and display server (artifactPath names it after them).
-std::string showsNothingNote()
-{
-    std::string path = artifactPath("shows-nothing");
-    path.replace(path.rfind(".png"), std::string::npos, ".txt");
-    return path;
-}
-
-bool knownToShowNothing(const std::string& key)
-{
-    std::ifstream note(showsNothingNote());
-    std::string line;
-    while (!key.empty() && std::getline(note, line)) {
-        if (line == key) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void noteShowsNothing(const std::string& key)
-{
-    if (!key.empty() && !knownToShowNothing(key)) {
-        std::ofstream(showsNothingNote(), std::ios::app) << key << "\n";
-    }
-}
-
-} // namespace
-
-bool XConnection::blankLongEnough(const BlankSince& since)
-{
-    if (watched_ == nullptr) {
-        return false;
-    }
-    const auto blackFor = std::chrono::steady_clock::now() - since.when;
-    const std::string key = buildKey(*watched_);
-    if (blackFor >= blankWindowKnownPatience && knownToShowNothing(key)) {
-        return true;
-    }
-    const bool enough = blackFor >= blankWindowPatience &&
-                        watched_->processorTime() - since.work >=
-                            std::max(blankWindowWork, blankWindowWorkPerStart * since.work);
-    if (enough) {
-        noteShowsNothing(key);
-    }
-    return enough;
-}
-
-std::string XConnection::describeBlank(const BlankSince& since)
-{
-    const auto seconds = [](auto duration) {
-        const long tenths =
-            std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() / 100;
-        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
-    };
-    std::string text =
-        "the window stayed black for " + seconds(std::chrono::steady_clock::now() - since.when);
-    if (watched_ != nullptr) {
-        const auto work = watched_->processorTime() - since.work;
-        text += ", in which the program used " +
-                seconds(std::max(work, std::chrono::milliseconds{0})) + " of processor time";
-    }
-    return text;
 }
 
 template <typename Condition>

@@ -13,6 +13,7 @@
 
 #include "frame.h"
 #include "time_scale.h"
+#include "watched_program.h"
 
 namespace harness {
 
@@ -30,32 +31,6 @@ constexpr std::chrono::milliseconds baseTimeout{20000};
 // The same on this machine's time scale (harness/time_scale.h): what every wait below takes
 // when it is given no limit of its own.
 inline const std::chrono::milliseconds defaultTimeout = scaled(baseTimeout);
-
-// How long a window that shows nothing (every pixel black) is looked at before a wait gives up
-// on it, as a settled picture like any other (no frame reaches it, or every frame is empty):
-// blankWindowPatience at least, and until the watched program's main thread has had, meanwhile,
-// processor time enough for several first frames: blankWindowWork, or blankWindowWorkPerStart
-// times what it had used by the time the window went black (starting, and showing its window),
-// if that is more. A first frame costs a sixth of the start on a real processor (10 ms against
-// 60 ms here), and up to the whole start where the processor is emulated (qemu-user, where LLVM
-// compiling llvmpipe's shaders is slow). A loaded machine gives a program less processor time a
-// second, and the wait is longer there; a program whose frames never reach the window, or that
-// is stuck in its first, has its share within a second on a quiet machine. With no program
-// watched, a black window is waited on to the timeout.
-constexpr std::chrono::milliseconds blankWindowPatience{1000};
-constexpr std::chrono::milliseconds blankWindowWork{500};
-constexpr int blankWindowWorkPerStart = 4;
-// Once one wait has found a build of the program to show nothing, the others of the run (every
-// window test fails so then) give its window this long: they are told so by a note in the
-// artifacts' folder, kept for that build (its path, size and time).
-constexpr std::chrono::milliseconds blankWindowKnownPatience{300};
-
-// When a window began to show nothing, and how much processor time the watched program had used
-// by then.
-struct BlankSince {
-    std::chrono::steady_clock::time_point when;
-    std::chrono::milliseconds work{0};
-};
 
 struct WindowGeometry {
     int x = 0; // position of the top-left corner on the screen
@@ -78,22 +53,27 @@ public:
 
     // Makes every wait below end at once, unfulfilled, when this program has ended: a window or
     // a frame that a dead program was to show never comes. nullptr: no program is watched, and
-    // the waits run to their timeouts.
+    // the waits run to their timeouts. What the waits ask of it is harness/watched_program.h's.
     void watch(DemoProcess* program) { watched_ = program; }
     // Whether the watched program has ended (it is reaped then, and its end counts as seen).
-    bool watchedProgramEnded();
-    // What has become of the watched program, for the message of a wait that failed: how it
-    // ended (harness/program_end.h), or, while it runs, where its main thread is. Empty when no
-    // program is watched.
-    std::string watchedProgramState();
+    bool watchedProgramEnded() { return programEnded(watched_); }
+    // What has become of the watched program, for the message of a wait that failed; empty when
+    // no program is watched.
+    std::string watchedProgramState() { return programState(watched_); }
 
     // A window black from now on, and whether one black since then has been looked at long
     // enough to be given up on (blankWindowPatience, blankWindowWork); never without a watched
     // program.
-    BlankSince blankFromNow();
-    bool blankLongEnough(const BlankSince& since);
+    BlankSince blankFromNow() const { return harness::blankFromNow(watched_); }
+    bool blankLongEnough(const BlankSince& since) const
+    {
+        return harness::blankLongEnough(watched_, since);
+    }
     // "the window stayed black for 1.2 s, in which the program used 1.0 s of processor time".
-    std::string describeBlank(const BlankSince& since);
+    std::string describeBlank(const BlankSince& since) const
+    {
+        return harness::describeBlank(watched_, since);
+    }
 
     // The top-level window with exactly this title, if there is one now.
     std::optional<Window> findWindow(const std::string& title = demoTitle);

@@ -11,10 +11,8 @@ namespace harness {
 
 // nullopt when the program's first frame makes the calls that the gallery's description makes,
 // or when that cannot be told (the program under test is not the one built here, or it could
-// not be traced); otherwise one line naming the first departure and what to change. Asked only
-// when a check has failed: the first asking traces the program (about a second), and the answer
-// is kept in the artifacts' folder for every later failure of the same run, keyed to the
-// program's build and the description.
+// not be traced); otherwise one line naming the first departure and what to change. From the
+// run's first look at the program (tests/support/first_look.h).
 std::optional<std::string> callsCause();
 
 } // namespace harness

@@ -1,15 +1,19 @@
 // The tests' main: GoogleTest's own, with the problems that the harness notices outside any
 // check (harness/problems.h) made failures of the running test, the waits that ran out before a
-// failure named after it (harness/waits.h), and the test's whole time limit kept by the test
-// itself (harness/run_limit.h), so that a test that runs out says where it was.
+// failure named after it (harness/waits.h), the test's whole time limit kept by the test itself
+// (harness/run_limit.h), so that a test that runs out says where it was, and the run's first look
+// at the program told to the waits (a program that shows nothing is given up on sooner).
 #include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "demo_process.h"
+#include "first_look.h"
 #include "problems.h"
 #include "run_limit.h"
 #include "waits.h"
+#include "watched_program.h"
 
 namespace {
 
@@ -43,6 +47,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     // After GoogleTest's own printer, so that each note follows the failure it explains.
     ::testing::UnitTest::GetInstance()->listeners().Append(new WaitsRunOutPrinter);
+    if (const auto answer = harness::fixtureAnswer(); answer && answer->showedNothing) {
+        harness::knowShowsNothing(harness::builtBinary());
+    }
     if (const auto limit = harness::handedTimeLimit()) {
         const std::string binary = argv[0];
         harness::limitRunTime(binary.substr(binary.rfind('/') + 1), *limit);

@@ -1,0 +1,47 @@
+// The first frame's answer written to its file and read back.
+#include "first_frame_answer.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace harness {
+
+namespace {
+
+// The lines that head the answer's file, before the departures.
+constexpr const char* statusHeading = "calls: ";
+constexpr const char* blankHeading = "showed nothing: ";
+
+} // namespace
+
+bool writeAnswer(const std::string& path, const FirstFrameAnswer& answer)
+{
+    std::ofstream file(path);
+    file << statusHeading << answer.status << "\n"
+         << blankHeading << (answer.showedNothing ? "yes" : "no") << "\n";
+    for (const std::string& line : answer.lines) {
+        file << line << "\n";
+    }
+    file.close();
+    return !file.fail();
+}
+
+std::optional<FirstFrameAnswer> readAnswer(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string status;
+    std::string blank;
+    if (!std::getline(file, status) || status.rfind(statusHeading, 0) != 0 ||
+        !std::getline(file, blank) || blank.rfind(blankHeading, 0) != 0) {
+        return std::nullopt;
+    }
+    FirstFrameAnswer answer;
+    answer.status = std::atoi(status.c_str() + std::string(statusHeading).size());
+    answer.showedNothing = blank == std::string(blankHeading) + "yes";
+    for (std::string line; std::getline(file, line);) {
+        answer.lines.push_back(line);
+    }
+    return answer;
+}
+
+} // namespace harness
