@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The learner's command, gallery_compare (behind script/compare), held to what it must say.
+# The learner's command, gallery_compare (behind script/compare), held to what it must say, and
+# the tools that make what script/compare, script/test --quick and the watch print of a build and
+# of the tests.
 #   check_compare.sh program GALLERY_COMPARE TAVRILON
 #     the program as built must get status 0, "unchanged", and not one pixel marked in the
 #     difference panel (run it with GALLIUM_DRIVER=softpipe for Mesa's other rasteriser); when
@@ -16,12 +18,18 @@
 #     a build, makes of the real builds of tests/tools/build_fixture/: a compiler's error alone,
 #     with its file and line; make's lines when a rule fails without a word; after a build that
 #     succeeds, its warning alone; never a line of progress or a custom command's comment
+#   check_compare.sh tests FAILED_TESTS FIXTURE_SOURCE
+#     what tools/failed-tests, which script/test --quick prints after the report, makes of a real
+#     ctest run of tests/tools/ctest_fixture/: ctest's count and one line for each failed test
+#     (a parameterised test's cases on one), with its outcome; no line of any test's output, which
+#     is in a file of its own for each failed test
 set -euo pipefail
 
 usage() {
   echo "usage: $0 program GALLERY_COMPARE TAVRILON" >&2
   echo "       $0 faults GALLERY_COMPARE FIXTURE_DIR SOURCE_DIR" >&2
   echo "       $0 build BUILD_MESSAGES FIXTURE_SOURCE" >&2
+  echo "       $0 tests FAILED_TESTS FIXTURE_SOURCE" >&2
   exit 2
 }
 [ $# -ge 1 ] || usage
@@ -108,6 +116,41 @@ if [ "$mode" = build ]; then
   [ "$failures" -eq 0 ] && echo "tools/build-messages printed what the compiler said, and only that"
   [ "$failures" -eq 0 ]
   exit
+fi
+
+if [ "$mode" = tests ]; then
+  [ $# -eq 2 ] || usage
+  cmake -S "$2" -B "$work/build" >/dev/null
+  ctest --test-dir "$work/build" --output-on-failure -j 4 >"$work/ctest.txt" 2>&1 || true
+  bash "$1" "$work/ctest.txt" "$work/build/Testing/Temporary/LastTest.log" "$work/outputs" \
+    "$work/ctest.log" >"$work/printed.txt"
+  # says LINE: what the tool printed has the line, whole.
+  says() {
+    grep -qxF -- "$1" "$work/printed.txt" ||
+      fail "tools/failed-tests did not print the line \"$1\"; it printed:" "$(cat "$work/printed.txt")"
+  }
+  says "  17% tests passed, 5 tests failed out of 6"
+  says "    fails_at_length (Failed)"
+  says "    Window/Resized.Stretches: 3 cases (Wide, Tall, Square)"
+  says "    runs_out_of_time (Timeout)"
+  says "  ctest's whole log: $work/ctest.log"
+  if grep -qE '^(the last line|[0-9]+|the case .*)$' "$work/printed.txt"; then
+    fail "tools/failed-tests printed a test's output, which belongs in its file:" \
+      "$(grep -E '^(the last line|[0-9]+|the case .*)$' "$work/printed.txt" | head -n 3)"
+  fi
+  [ "$(tail -n 1 "$work/outputs/fails_at_length.txt" 2>/dev/null)" = "the last line" ] &&
+    [ "$(wc -l <"$work/outputs/fails_at_length.txt")" -eq 501 ] ||
+    fail "$work/outputs/fails_at_length.txt does not hold the test's 501 lines of output"
+  grep -qxF "the case Tall" "$work/outputs/Window_Resized.Stretches_Tall.txt" 2>/dev/null ||
+    fail "$work/outputs/Window_Resized.Stretches_Tall.txt does not hold the case's output"
+  [ ! -e "$work/outputs/passes.txt" ] || fail "the test that passed has a file of output"
+  if [ "$failures" -ne 0 ]; then
+    echo "ctest printed:"
+    cat "$work/ctest.txt"
+    exit 1
+  fi
+  echo "tools/failed-tests printed the count and the failed tests, and put their output in files"
+  exit 0
 fi
 
 [ "$mode" = faults ] && [ $# -eq 3 ] || usage
