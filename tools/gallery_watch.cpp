@@ -331,7 +331,7 @@ bool Watch::build()
             std::string(window_ && shown_ ? ": the window keeps the last "
                                             "program that built"
                                           : "") +
-            "; the compiler says:");
+            "; its messages:");
     }
     for (std::size_t i = 0; i < messages.size() && i < shownBuildLines; ++i) {
         std::cout << messages[i] << "\n";
