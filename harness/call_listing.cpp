@@ -151,11 +151,13 @@ std::optional<Call> parseCall(const std::string& line, std::size_t lineNumber)
     call.name = trimmed(text.substr(0, open));
     call.arguments = splitTopLevel(text.substr(open + 1, close - open - 1));
     std::string rest = text.substr(close + 1);
-    rest = trimmed(rest.substr(0, commentStart(rest)));
+    const std::size_t comment = commentStart(rest);
+    rest = trimmed(rest.substr(0, comment));
     if (rest.rfind('=', 0) == 0) {
         call.result = trimmed(rest.substr(1));
     }
-    call.text = text;
+    // The call as the program made it: apitrace's own note after it ("// incomplete") is not.
+    call.text = comment == std::string::npos ? text : trimmed(text.substr(0, close + 1 + comment));
     call.line = lineNumber;
     return call;
 }

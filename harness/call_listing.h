@@ -13,7 +13,7 @@ struct Call {
     std::string name;                   // e.g. "glVertex2f"
     std::vector<std::string> arguments; // as printed: "GL_LINES", "-0.1", "{GLX_RED_SIZE, 1, 0}"
     std::string result;                 // what follows " = ", empty when nothing is returned
-    std::string text;                   // the whole line, for messages
+    std::string text;                   // the line without its comment, for messages
     std::size_t line = 0;               // 1-based line number in the listing
     long number = -1;                   // its number in the trace, where the listing gives it
     std::string source;                 // "scene/gallery.cpp line 27": the line of the program's

@@ -1,8 +1,9 @@
 // The watch mode of script/run: builds the program and opens its window, then waits for saved
 // changes to its sources. After each save it builds again; if the build fails it prints the
-// compiler's messages and leaves the window that runs alone; if it succeeds it ends the program
-// that runs, starts the new one where the old window was, and prints what the learner's command
-// (gallery_compare, behind script/compare) says of the new program.
+// compiler's messages (tools/build-messages), removes the pictures of the last program that built
+// and leaves the window that runs alone; if it succeeds it ends the program that runs, starts the
+// new one where the old window was, prints what the learner's command (gallery_compare, behind
+// script/compare) says of the new program, and then that it is in the window, once it is.
 //   gallery_watch SOURCE_DIR BUILD_DIR [TOOLKIT OPTIONS...]
 // SOURCE_DIR is the tree; its app/, scene/, cmake/ and CMakeLists.txt are watched, the files
 // that the program's build reads. BUILD_DIR is a configured build of it with debug information
@@ -23,7 +24,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -60,6 +60,8 @@ const std::chrono::milliseconds windowGoneGrace = harness::scaled(std::chrono::s
 const std::chrono::milliseconds cleanUpPatience = harness::scaled(std::chrono::seconds{5});
 // How many lines of the compiler's messages are printed; all of them are in the build's log.
 constexpr std::size_t shownBuildLines = 40;
+// How long tools/build-messages may take to read the build's log, on the time scale.
+const std::chrono::milliseconds buildMessagesPatience = harness::scaled(std::chrono::seconds{10});
 // How many lines of a program's standard error are printed when it ends by itself.
 constexpr std::size_t shownErrorLines = 10;
 
@@ -121,27 +123,6 @@ std::string listed(const std::vector<std::string>& files)
     return text;
 }
 
-// The compiler's messages from a build's standard error: make's own lines left out, and so are
-// the "In function ..." lines that introduce them, so that each message starts with its file
-// and line; the paths are taken from the tree's root, as script/compare names lines.
-std::vector<std::string> compilerMessages(const std::string& errors, const std::string& root)
-{
-    static const std::regex makeLine(R"(^g?make(\[\d+\])?: .*)");
-    static const std::regex introduction(
-        R"(^\S+: (In (member |static member )?function|In constructor|In destructor|In lambda function|At global scope).*:$)");
-    std::vector<std::string> messages;
-    for (std::string line : linesOf(errors)) {
-        for (std::size_t at = line.find(root + "/"); at != std::string::npos;
-             at = line.find(root + "/", at)) {
-            line.erase(at, root.size() + 1);
-        }
-        if (!std::regex_match(line, makeLine) && !std::regex_match(line, introduction)) {
-            messages.push_back(line);
-        }
-    }
-    return messages;
-}
-
 // Kills and reaps every child of this process but the one given. The watch adopts whatever
 // its children leave behind (it is their subreaper): a report ended halfway leaves the program
 // that it traced, and the X server that it ran in, to end by themselves.
@@ -199,6 +180,10 @@ private:
     void round();
     // Builds the program; prints the compiler's messages, and false if the build failed.
     bool build();
+    // What of the build's log the learner needs (tools/build-messages), a line each.
+    std::vector<std::string> buildMessages(const std::string& log, bool built);
+    // After a failed build: the pictures of the last program that built are not this change's.
+    void removeStalePictures();
     // Ends the program that runs (if any) and starts the one just built; false if the one that
     // runs is the same build.
     bool show(Clock::duration buildTime);
@@ -222,6 +207,13 @@ private:
     std::unique_ptr<harness::DemoProcess> shown_;
     std::optional<fs::file_time_type> shownBuild_;
     std::optional<watch::Place> place_;
+    // Where the program shown was asked to open its window (none for the first one), whether
+    // it is the first, and whether it has been said to be in the window: that is said once the
+    // round's report is done and its window is there.
+    std::optional<watch::Place> askedPlace_;
+    bool firstShown_ = true;
+    bool announced_ = false;
+    bool announceWhenSeen_ = false;
     bool compareBuilt_ = false;
 };
 
@@ -278,6 +270,9 @@ void Watch::round()
         say("built in " + seconds(buildTime));
     }
     report();
+    // By now a program that dies in its first frame has died, and has been said to.
+    announceWhenSeen_ = true;
+    lookAtShownProgram();
 }
 
 bool Watch::build()
@@ -300,10 +295,7 @@ bool Watch::build()
     std::ofstream(log) << cmake.standardOutput() << errors;
 
     const bool built = ended.exited && ended.status == 0;
-    std::vector<std::string> messages = compilerMessages(errors, options_.sourceDir);
-    if (messages.empty() && !built) {
-        messages = linesOf(errors); // a failure of make's own: its lines are all there is
-    }
+    const std::vector<std::string> messages = buildMessages(log, built);
     if (built) {
         compareBuilt_ = true;
     } else {
@@ -311,7 +303,7 @@ bool Watch::build()
             std::string(window_ && shown_ ? ": the window keeps the last "
                                             "program that built"
                                           : "") +
-            "; the compiler says:");
+            "; its messages:");
     }
     for (std::size_t i = 0; i < messages.size() && i < shownBuildLines; ++i) {
         std::cout << messages[i] << "\n";
@@ -321,7 +313,30 @@ bool Watch::build()
                   << "\n";
     }
     std::cout << std::flush;
+    if (!built) {
+        removeStalePictures();
+    }
     return built;
+}
+
+std::vector<std::string> Watch::buildMessages(const std::string& log, bool built)
+{
+    harness::DemoOptions options;
+    options.arguments = {built ? "succeeded" : "failed", options_.sourceDir, log};
+    harness::DemoProcess messages(options_.sourceDir + "/tools/build-messages", options);
+    messages.waitForExit(buildMessagesPatience);
+    messages.kill();
+    return linesOf(messages.standardOutput());
+}
+
+void Watch::removeStalePictures()
+{
+    for (const char* picture : {"difference.png", "screenshot.png"}) {
+        std::error_code error;
+        if (fs::remove(path(picture), error)) {
+            say(path(picture) + " is removed: it showed the program before this change");
+        }
+    }
 }
 
 bool Watch::show(Clock::duration buildTime)
@@ -341,12 +356,16 @@ bool Watch::show(Clock::duration buildTime)
         // A later -geometry wins over one among the learner's options.
         options.arguments.insert(options.arguments.end(), {"-geometry", place_->geometry()});
     }
-    const bool first = !place_;
     shown_ = std::make_unique<harness::DemoProcess>(path("tavrilon"), options);
     shownBuild_ = built;
+    askedPlace_ = place_;
+    firstShown_ = !place_;
+    announced_ = false;
+    announceWhenSeen_ = false;
     say("built in " + seconds(buildTime) +
-        (first ? "; the program is in the window"
-               : "; the new program is in the window, at " + place_->geometry()));
+        (firstShown_ ? "; starting the program in a window"
+                     : "; starting the new program where the "
+                       "last window was"));
     return true;
 }
 
@@ -436,15 +455,31 @@ void Watch::lookAtShownProgram()
     if (!shown_) {
         return;
     }
-    if (window_->find()) {
-        if (const std::optional<watch::Place> now = window_->place()) {
+    const bool found = window_->find();
+    std::optional<watch::Place> now;
+    if (found) {
+        now = window_->place();
+        if (now) {
             place_ = now;
         }
     }
-    if (!shown_->running()) {
+    if (shown_->running()) {
+        if (found && announceWhenSeen_ && !announced_) {
+            // Where the last window was is said only where the new one is there: a window
+            // manager may place it elsewhere.
+            const bool samePlace = now && askedPlace_ && *now == *askedPlace_;
+            say(firstShown_ ? "the program is in the window"
+                            : std::string("the new program is in the window") +
+                                  (samePlace ? ", where the last one was" : ""));
+            announced_ = true;
+        }
+    } else {
         const harness::ExitResult ended = *shown_->waitForExit(std::chrono::milliseconds{0});
-        std::string text = "the program in the window ended by itself (" +
-                           harness::describe(ended) +
+        // One that ended before it was said to be in the window is not said to be in it now.
+        std::string text = std::string(announced_    ? "the program in the window"
+                                       : firstShown_ ? "the program"
+                                                     : "the new program") +
+                           " ended by itself (" + harness::describe(ended) +
                            "); the watch goes on: save a change to start it again";
         const std::vector<std::string> errors = linesOf(shown_->standardError());
         if (!errors.empty()) {

@@ -22,6 +22,8 @@ struct Place {
     // The toolkit's option value for it, e.g. "+71+29" ("+-5+0" for a corner off the left
     // edge: a minus after the plus counts from the left too).
     std::string geometry() const;
+
+    bool operator==(const Place& other) const { return x == other.x && y == other.y; }
 };
 
 // One connection to the display that the program's window is on.

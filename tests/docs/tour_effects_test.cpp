@@ -2,7 +2,8 @@
 // description (which the trace tests hold to the program): each names exactly the elements that
 // the change affects by GL's rules, by the names the description gives them, so that an element
 // added to the gallery, or taken out, makes the statement fail until it names it. And the tour's
-// table, held to the program: every function that draws a part of the frame has its row.
+// table, held to the program: every function that draws a part of the frame has its row; and to
+// the description: its rows in the gallery's drawing order, each with its element's mode.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -228,6 +229,123 @@ TEST(TourTable, HasARowForEveryFunctionThatDrawsTheFrame)
             }
         }
     }
+}
+
+// A row of the tour's table: its number among the rows (from 1), its first column ("upper left:
+// a line strip") and its mode column ("`GL_LINES` with line stipple").
+struct TableRow {
+    int number = 0;
+    std::string where;
+    std::string mode;
+};
+
+std::vector<TableRow> parsedTableRows()
+{
+    std::vector<TableRow> parsed;
+    std::istringstream rows(tableRows());
+    std::string line;
+    std::getline(rows, line); // the header
+    while (std::getline(rows, line)) {
+        if (line.rfind("|---", 0) == 0) {
+            continue;
+        }
+        std::vector<std::string> columns;
+        std::istringstream cells(line.substr(1));
+        for (std::string cell; std::getline(cells, cell, '|');) {
+            const auto first = cell.find_first_not_of(' ');
+            const auto last = cell.find_last_not_of(' ');
+            columns.push_back(first == std::string::npos ? ""
+                                                         : cell.substr(first, last - first + 1));
+        }
+        parsed.push_back({static_cast<int>(parsed.size()) + 1, columns.empty() ? "" : columns[0],
+                          columns.size() < 2 ? "" : columns[1]});
+    }
+    return parsed;
+}
+
+// What the mode column says of the element: its mode and whether it is stippled, as the
+// column writes them, "GL_LINES with line stipple".
+std::string modeOf(const TableRow& row)
+{
+    static const std::regex glMode("`(GL_[A-Z_]+)`");
+    std::smatch match;
+    const std::string mode = std::regex_search(row.mode, match, glMode) ? match[1].str() : "";
+    return row.mode.find("stipple") == std::string::npos ? mode : mode + " with line stipple";
+}
+
+std::string modeOf(const Element& element)
+{
+    return expected::glName(element.mode) +
+           (element.stipple == expected::solid ? "" : " with line stipple");
+}
+
+// Where the element is in the window, as the table's first column names it: the axes through
+// the centre, every element of the gallery in the quadrant that holds the middle of its vertices.
+std::string quadrantOf(const Element& element)
+{
+    if (element.name.find("axis") != std::string::npos) {
+        return "through the centre";
+    }
+    double x = 0;
+    double y = 0;
+    for (const expected::Vertex& vertex : element.vertices) {
+        x += vertex.x;
+        y += vertex.y;
+    }
+    return std::string(y >= 0 ? "upper" : "lower") + (x >= 0 ? " right" : " left");
+}
+
+// The table's rows, top to bottom, take the gallery's elements in the order the gallery draws
+// them, then the axes (the frame's, listed after the gallery's): each row the next element, and
+// the elements after it that have its mode, with the element's mode in its mode column and its
+// quadrant in its first. The lists of what each quadrant shows are made from the rows in their
+// order, so a row out of place puts its element out of place in every one of them.
+TEST(TourTable, RowsFollowTheGallerysDrawingOrderEachWithItsModeAndQuadrant)
+{
+    const std::vector<TableRow> rows = parsedTableRows();
+    ASSERT_FALSE(rows.empty()) << "docs/tour.md has no table headed \"| where, and what it is |\"";
+    std::vector<Element> drawn = expected::gallery();
+    drawn.insert(drawn.end(), expected::axes().begin(), expected::axes().end());
+    const char* remedy =
+        ": the rows follow the order in which the gallery draws its elements, by the gallery's "
+        "description (harness/gallery_description.cpp), then the axes; each row's mode column "
+        "names its element's mode (`GL_LINES` with line stipple for a stippled line) and its "
+        "first column the quadrant the element is in. Move or correct the row, then run make "
+        "pictures, which makes the lists of what each quadrant shows from the table";
+    std::size_t next = 0;
+    for (const TableRow& row : rows) {
+        const std::string named = "docs/tour.md's table, row " + std::to_string(row.number) +
+                                  " (\"" + row.where + "\", " + row.mode + ")";
+        if (next == drawn.size()) {
+            ADD_FAILURE() << named << " comes after a row for every element of the gallery and "
+                          << "the axes" << remedy;
+            return;
+        }
+        const Element& element = drawn[next];
+        if (modeOf(row) != modeOf(element)) {
+            // One message: every row after it would only say the same again.
+            const auto own =
+                std::find_if(rows.begin() + row.number, rows.end(), [&](const TableRow& later) {
+                    return modeOf(later) == modeOf(element);
+                });
+            ADD_FAILURE() << named << " stands where the row of the " << element.name << " ("
+                          << modeOf(element) << ") belongs, "
+                          << (own == rows.end() ? "and no row below has its mode"
+                                                : "which is row " + std::to_string(own->number) +
+                                                      " (\"" + own->where + "\")")
+                          << remedy;
+            return;
+        }
+        const std::string quadrant = quadrantOf(element);
+        EXPECT_TRUE(row.where.rfind(quadrant + ": ", 0) == 0)
+            << named << " is the " << element.name << "'s, which is " << quadrant << remedy;
+        while (next < drawn.size() && modeOf(drawn[next]) == modeOf(element) &&
+               quadrantOf(drawn[next]) == quadrant) {
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, drawn.size()) << "docs/tour.md's table has no row for the "
+                                  << (next < drawn.size() ? drawn[next].name : "") << remedy;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The learner's command, gallery_compare (behind script/compare), held to what it must say.
+# The learner's command, gallery_compare (behind script/compare), held to what it must say, and
+# the tools that make what script/compare, script/test --quick and the watch print of a build and
+# of the tests.
 #   check_compare.sh program GALLERY_COMPARE TAVRILON
 #     the program as built must get status 0, "unchanged", and not one pixel marked in the
 #     difference panel (run it with GALLIUM_DRIVER=softpipe for Mesa's other rasteriser); when
@@ -10,12 +12,24 @@
 #     unended batch (the GL error), a crash (the signal and the frames), a frame that never
 #     finishes (where it was stuck), an unended last batch and a double buffer never swapped
 #     (the window stays black, and what stopped the frames); a difference picture only where
-#     the window showed one
+#     the window showed one; each call as the program made it, without the tracer's notes
+#   check_compare.sh build BUILD_MESSAGES FIXTURE_SOURCE
+#     what tools/build-messages, which script/compare, script/test --quick and the watch print of
+#     a build, makes of the real builds of tests/tools/build_fixture/: a compiler's error alone,
+#     with its file and line; make's lines when a rule fails without a word; after a build that
+#     succeeds, its warning alone; never a line of progress or a custom command's comment
+#   check_compare.sh tests FAILED_TESTS FIXTURE_SOURCE
+#     what tools/failed-tests, which script/test --quick prints after the report, makes of a real
+#     ctest run of tests/tools/ctest_fixture/: ctest's count and one line for each failed test
+#     (a parameterised test's cases on one), with its outcome; no line of any test's output, which
+#     is in a file of its own for each failed test
 set -euo pipefail
 
 usage() {
   echo "usage: $0 program GALLERY_COMPARE TAVRILON" >&2
   echo "       $0 faults GALLERY_COMPARE FIXTURE_DIR SOURCE_DIR" >&2
+  echo "       $0 build BUILD_MESSAGES FIXTURE_SOURCE" >&2
+  echo "       $0 tests FAILED_TESTS FIXTURE_SOURCE" >&2
   exit 2
 }
 [ $# -ge 1 ] || usage
@@ -25,8 +39,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 failures=0
+# fail WORDS...: one failure, its words joined into one message.
 fail() {
-  echo "FAIL: $1"
+  echo "FAIL: $*"
   failures=$((failures + 1))
 }
 
@@ -54,6 +69,88 @@ if [ "$mode" = program ]; then
   fi
   [ "$failures" -eq 0 ]
   exit
+fi
+
+if [ "$mode" = build ]; then
+  [ $# -eq 2 ] || usage
+  messages_tool=$1
+  cp -r "$2" "$work/source"
+  # The build's own lines: progress and custom commands' comments, make's and CMake's.
+  builds_own='^(\[ *[0-9]+%\] |g?make(\[[0-9]+\])?: |-- |Scanning dependencies )'
+  # build FAULT OUTCOME: builds the fixture with the fault, which must end as OUTCOME
+  # (succeeded or failed); what the tool prints of its log goes to $work/FAULT.txt.
+  build() {
+    local fault=$1 outcome=$2 status=0
+    cmake -S "$work/source" -B "$work/build-$fault" -DFAULT="$fault" >/dev/null
+    cmake --build "$work/build-$fault" -j "$(nproc)" >"$work/$fault.log" 2>&1 || status=$?
+    local ended=succeeded
+    [ "$status" -eq 0 ] || ended=failed
+    if [ "$ended" != "$outcome" ]; then
+      fail "the fixture with FAULT=$fault did not build as it should have ($outcome):" \
+        "$(cat "$work/$fault.log")"
+    fi
+    bash "$messages_tool" "$outcome" "$work/source" "$work/$fault.log" >"$work/$fault.txt"
+  }
+  # shows FAULT REGEX WHAT: what the tool printed of the build has a line that matches.
+  shows() {
+    grep -qE -- "$2" "$work/$1.txt" ||
+      fail "FAULT=$1: tools/build-messages did not print $3; it printed:" "$(cat "$work/$1.txt")"
+  }
+  # hides FAULT REGEX WHAT: ... and none that matches.
+  hides() {
+    ! grep -qE -- "$2" "$work/$1.txt" ||
+      fail "FAULT=$1: tools/build-messages printed $3:" "$(grep -E -- "$2" "$work/$1.txt")"
+  }
+  build compiler failed
+  shows compiler "^broken\.cpp:$(grep -n 'left open' "$work/source/broken.cpp" | cut -d: -f1):[0-9]+: error: " \
+    "the compiler's error at broken.cpp's line, its path from the fixture's root"
+  hides compiler "$builds_own" "a line of the build's own, which only says again that it failed"
+  hides compiler ': In function ' "the line that introduces the compiler's message"
+  build rule failed
+  shows rule '^g?make(\[[0-9]+\])?: \*\*\* .*failing' "make's saying which rule failed"
+  hides rule '^\[ *[0-9]+%\] ' "a line of progress"
+  build none succeeded
+  shows none '^warned\.cpp:[0-9]+:[0-9]+: warning: ' "the compiler's warning"
+  hides none "$builds_own" "a line of the build's own"
+  hides none 'Compressing' "a custom command's comment"
+  [ "$failures" -eq 0 ] && echo "tools/build-messages printed what the compiler said, and only that"
+  [ "$failures" -eq 0 ]
+  exit
+fi
+
+if [ "$mode" = tests ]; then
+  [ $# -eq 2 ] || usage
+  cmake -S "$2" -B "$work/build" >/dev/null
+  ctest --test-dir "$work/build" --output-on-failure -j 4 >"$work/ctest.txt" 2>&1 || true
+  bash "$1" "$work/ctest.txt" "$work/build/Testing/Temporary/LastTest.log" "$work/outputs" \
+    "$work/ctest.log" >"$work/printed.txt"
+  # says LINE: what the tool printed has the line, whole.
+  says() {
+    grep -qxF -- "$1" "$work/printed.txt" ||
+      fail "tools/failed-tests did not print the line \"$1\"; it printed:" "$(cat "$work/printed.txt")"
+  }
+  says "  17% tests passed, 5 tests failed out of 6"
+  says "    fails_at_length (Failed)"
+  says "    Window/Resized.Stretches: 3 cases (Wide, Tall, Square)"
+  says "    runs_out_of_time (Timeout)"
+  says "  ctest's whole log: $work/ctest.log"
+  if grep -qE '^(the last line|[0-9]+|the case .*)$' "$work/printed.txt"; then
+    fail "tools/failed-tests printed a test's output, which belongs in its file:" \
+      "$(grep -E '^(the last line|[0-9]+|the case .*)$' "$work/printed.txt" | head -n 3)"
+  fi
+  [ "$(tail -n 1 "$work/outputs/fails_at_length.txt" 2>/dev/null)" = "the last line" ] &&
+    [ "$(wc -l <"$work/outputs/fails_at_length.txt")" -eq 501 ] ||
+    fail "$work/outputs/fails_at_length.txt does not hold the test's 501 lines of output"
+  grep -qxF "the case Tall" "$work/outputs/Window_Resized.Stretches_Tall.txt" 2>/dev/null ||
+    fail "$work/outputs/Window_Resized.Stretches_Tall.txt does not hold the case's output"
+  [ ! -e "$work/outputs/passes.txt" ] || fail "the test that passed has a file of output"
+  if [ "$failures" -ne 0 ]; then
+    echo "ctest printed:"
+    cat "$work/ctest.txt"
+    exit 1
+  fi
+  echo "tools/failed-tests printed the count and the failed tests, and put their output in files"
+  exit 0
 fi
 
 [ "$mode" = faults ] && [ $# -eq 3 ] || usage
@@ -84,6 +181,12 @@ verdict() {
   [ "$status" -eq 1 ] || fail "$fixture: status $status, not 1"
   if grep -q '^apitrace: \|glxtrace\.so' "$work/$fixture.txt"; then
     fail "$fixture: the tracer's own output is shown"
+  fi
+  # A call as the program made it, without the tracer's note on it ("glVertex2fv(NULL) //
+  # incomplete" for the call that a crash cut short).
+  if grep -qE '\) // [a-z]' "$work/$fixture.txt"; then
+    fail "$fixture: a call is shown with the tracer's note after it:" \
+      "$(grep -E '\) // [a-z]' "$work/$fixture.txt" | head -n 1)"
   fi
   if [ "$picture" = picture ]; then
     file "$work/$fixture.png" | grep -q 'PNG image data, 1816 x 600' ||
@@ -119,6 +222,7 @@ crash_frame=$(grep -A1 -E '^the program (was killed by|got) signal' "$work/crash
 crash_line=$(line crashing_frame.cpp '// the crash')
 [[ $crash_frame == *"in display() at tests/tools/crashing_frame.cpp line $crash_line" ]] ||
   fail "crashing_frame: the innermost frame is \"$crash_frame\", not display() at line $crash_line"
+expect crashing_frame "its last call is glVertex2fv(NULL) from tests/tools/crashing_frame.cpp line $crash_line,"
 
 # The endless frame: where it was stuck, the loop's line or its vertex's (whichever the program
 # was at), and that it was ended.

@@ -1,10 +1,13 @@
 // The watch mode of script/run, on a copy of the tree, with the real program in the test's own X
 // server: a saved change shows in the window (pixels read back) in place of the old program, in
-// the old window's place; every way an editor saves is seen; a build error prints the compiler's
-// message and leaves the last good window up; reverting brings the gallery back; several files
-// saved at once make one round and files that are not the program's sources make none; a crash
-// is reported and the watch goes on; Ctrl-C ends everything it started, with status 0. Without a
-// display, each round saves the drawn picture and the difference picture and says where.
+// the old window's place, which is said in words once it is up; every way an editor saves is
+// seen; a build error prints the compiler's message and none of make's lines, removes the last
+// difference picture and leaves the last good window up; reverting brings the gallery back;
+// several files saved at once make one round and files that are not the program's sources make
+// none; a crash is reported, the program never said to be in the window, and the watch goes on;
+// Ctrl-C ends everything it started, with status 0. Without a
+// display, each round saves the drawn picture and the difference picture and says where, and a
+// round whose build fails removes them and says so.
 //
 // One watch serves every case, in the order they are written (the last one ends it): its first
 // build, of the program and of the learner's command in build-compare/, takes longest. Each case
@@ -82,6 +85,13 @@ constexpr const char* movedApexLine = "glVertex3f(0.35f, 0.45f, 0.0f);";
 // well inside the new tip, 0.07 above the new apex, 0.08 below the old one.
 constexpr double tipX = 0.35;
 constexpr double tipY = 0.52;
+
+// What the watch says once the new program's window is up where the last one was, and when a
+// failed build leaves no picture of this change.
+constexpr const char* newProgramShown =
+    "watch: the new program is in the window, where the last one was\n";
+constexpr const char* stalePictureRemoved =
+    "watch: build-compare/difference.png is removed: it showed the program before this change\n";
 
 // The statement that a case breaks, and the one it adds to crash the program.
 constexpr const char* pointsBegin = "    glBegin(GL_POINTS);";
@@ -557,6 +567,12 @@ TEST_F(Watch, SavedVertexShowsInTheOldWindowsPlaceAndTheOldProgramIsGone)
     const harness::WindowGeometry place = session->x.geometry(shown->window);
     EXPECT_EQ(place.x, movedX);
     EXPECT_EQ(place.y, movedY);
+    // Said once the window is there, and in words: the numbers of a place are nothing to a
+    // learner, and one read before the window opened may be no place at all.
+    ASSERT_TRUE(session->waitUntil(
+        [&] { return session->rounds().back().find(newProgramShown) != std::string::npos; },
+        roundLimit, "\"" + std::string(newProgramShown) + "\""));
+    EXPECT_EQ(session->output().find(", at +"), std::string::npos) << session->output();
 }
 
 TEST_F(Watch, ChangeAndRevertShowHoweverTheEditorSaves)
@@ -597,6 +613,13 @@ TEST_F(Watch, BuildErrorPrintsTheCompilersMessageAndKeepsTheLastGoodWindow)
         << " starting a line of the round:\n"
         << round;
     EXPECT_NE(round.find("the build failed"), std::string::npos) << round;
+    // The compiler's message is the whole of it: none of make's lines, which only say again that
+    // it failed, and no progress.
+    const std::regex buildsOwn(R"((^|\n)(g?make(\[[0-9]+\])?: |\[ *[0-9]+%\] ))");
+    EXPECT_FALSE(std::regex_search(round, buildsOwn)) << "a line of make's own:\n" << round;
+    // The last round's difference picture is not this change's.
+    EXPECT_FALSE(fs::exists(session->tree() / "build-compare" / "difference.png"));
+    EXPECT_NE(round.find(stalePictureRemoved), std::string::npos) << round;
 
     EXPECT_EQ(session->programsOnDisplay(), before) << "the last good program should still run";
     harness::Frame lastSeen;
@@ -671,8 +694,8 @@ TEST_F(Watch, CrashIsReportedWithItsLineAndTheWatchGoesOn)
     const int line = lineOf(crashing, crashLine);
     saveInPlace(session->gallery(), crashing);
     // The signal by its number (the harness adds its name and what it means).
-    const std::string crashed = "the program in the window ended by itself (killed by signal " +
-                                std::to_string(SIGSEGV) + " ";
+    const std::string crashed =
+        "the new program ended by itself (killed by signal " + std::to_string(SIGSEGV) + " ";
     ASSERT_TRUE(
         session->waitUntil([&] { return session->output().find(crashed) != std::string::npos; },
                            roundLimit, "\"" + crashed + "\""));
@@ -680,6 +703,8 @@ TEST_F(Watch, CrashIsReportedWithItsLineAndTheWatchGoesOn)
     ASSERT_TRUE(session->waitForRoundsEnded(ended + 1, roundLimit));
     // The learner's command names the line, however it words the rest.
     const std::string round = session->rounds().back();
+    // A program that died in its first frame was never in the window.
+    EXPECT_EQ(round.find("is in the window"), std::string::npos) << round;
     const std::regex crashPlace("scene/gallery\\.cpp(:| line )" + std::to_string(line) + "\\b");
     EXPECT_TRUE(std::regex_search(round, crashPlace))
         << "the report names no scene/gallery.cpp line " << line << ":\n"
@@ -758,6 +783,19 @@ TEST(WatchWithoutDisplay, EachRoundSavesTheScreenshotAndTheDifferenceAndSaysWher
     drawn = harness::readPng(screenshot);
     ASSERT_TRUE(drawn) << "no picture in " << screenshot;
     EXPECT_TRUE(showsMovedApex(*drawn)) << harness::saveForInspection(*drawn, "screenshot");
+
+    // A change that does not build leaves no picture of an earlier one, and says so.
+    saveInPlace(session.gallery(),
+                replaced(session.original(), pointsBegin, "    glBegin(GL_POINTS)"));
+    ASSERT_TRUE(session.waitForRoundsEnded(3, roundLimit));
+    const std::string failed = session.rounds().back();
+    EXPECT_FALSE(fs::exists(screenshot));
+    EXPECT_FALSE(fs::exists(difference));
+    EXPECT_NE(failed.find(stalePictureRemoved), std::string::npos) << failed;
+    EXPECT_NE(failed.find("watch: build-compare/screenshot.png is removed: it showed the program "
+                          "before this change\n"),
+              std::string::npos)
+        << failed;
 
     EXPECT_TRUE(session.pressCtrlC());
 }

@@ -1,0 +1,5 @@
+// A program that builds without a word.
+int main()
+{
+    return 0;
+}
