@@ -25,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long a program may take to show its first frame, draw the next one or end, on this
-// machine's time scale (harness/time_scale.h).
+// machine's time scale (harness/processes/time_scale.h).
 const std::chrono::milliseconds programTimeout = harness::scaled(std::chrono::seconds{10});
 constexpr std::chrono::microseconds startUpPollInterval{500};
 constexpr std::chrono::milliseconds settleBetweenRuns{100};

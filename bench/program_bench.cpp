@@ -7,11 +7,11 @@
 // --quick makes every measurement as short as it can be while still running it (the test suite
 // runs that); the figures are then not worth reading. --time-limit ends the run after N seconds
 // with a message naming the measurement it was taking; under ctest, the limit that ctest hands
-// the test (harness/run_limit.h) does the same when no --time-limit is given. The exit status is
-// non-zero only if a measurement could not be taken (the message says which, and why), the soak's
-// among them when the program ends in it; no time is ever judged, and what the soak must not lose
-// is the soak test's to judge (tests/soak/). A driver that crashes frame_cost, or hangs it as it
-// ends (the no-op driver of Mesa 25 does either), is shown in the table as crashed.
+// the test (harness/processes/run_limit.h) does the same when no --time-limit is given. The exit
+// status is non-zero only if a measurement could not be taken (the message says which, and why),
+// the soak's among them when the program ends in it; no time is ever judged, and what the soak must
+// not lose is the soak test's to judge (tests/soak/). A driver that crashes frame_cost, or hangs it
+// as it ends (the no-op driver of Mesa 25 does either), is shown in the table as crashed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -11,8 +11,8 @@
 // round is split into the compiler, the linker and the rest by bench/timed-step, which the copy's
 // build puts in front of each compile and link command. The medians, lowest and highest of each
 // part are printed. --time-limit ends the run after N seconds with a message that says what it
-// was measuring; under ctest, the limit that ctest hands the test (harness/run_limit.h) does the
-// same when no --time-limit is given.
+// was measuring; under ctest, the limit that ctest hands the test (harness/processes/run_limit.h)
+// does the same when no --time-limit is given.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -53,7 +53,7 @@ constexpr const char* timedStep = TIMED_STEP;
 // How often the window is looked at while a round is timed: a pixel read costs a round trip.
 constexpr std::chrono::milliseconds pollInterval{1};
 // Longer than any round may take: past it, the round is given up on, and the run fails. On this
-// machine's time scale (harness/time_scale.h), as the first build's limit.
+// machine's time scale (harness/processes/time_scale.h), as the first build's limit.
 const std::chrono::milliseconds roundLimit = harness::scaled(120s);
 const std::chrono::milliseconds firstBuildLimit = harness::scaled(600s);
 

@@ -1,7 +1,7 @@
 # The suite's one time scale, as CMake and ctest apply it: every time limit is a base figure,
 # the seconds it needs on a fast machine, times the whole number in the environment variable
 # TAVRILON_TIME_SCALE (1 when it is unset; script/test chooses it for the machine, with
-# tools/time-scale). The harness reads the same variable for its waits (harness/time_scale.h).
+# tools/time-scale). The harness reads the same variable for its waits (harness/processes/time_scale.h).
 #
 # Read twice: by cmake/TimeLimits.cmake when CMake configures, for the one limit that applies
 # while building (listing a test binary's cases), and by ctest each time it reads the tests,

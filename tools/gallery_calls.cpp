@@ -8,7 +8,7 @@
 // 0 when the calls are the description's; otherwise prints one line for each way in which they
 // depart, then what to change, and ends with status 1. Status 2 when it could not trace. With
 // --answer it writes that answer, and whether the window showed anything, to FILE instead
-// (harness/first_frame_answer.h), and ends with status 0 once it has: a test run's fixture
+// (harness/calls/first_frame_answer.h), and ends with status 0 once it has: a test run's fixture
 // asks so, once, for every test. The answer is about the program built here: with another under
 // test it is "not known", and nothing is traced.
 #include <cstdlib>

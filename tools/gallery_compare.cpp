@@ -51,8 +51,8 @@ namespace {
 // time for a first frame however loaded the machine.
 constexpr std::chrono::milliseconds settleTime{300};
 // How long a step may take before the command gives up on a program that shows nothing: 10 s
-// on a fast machine, times the time scale (harness/time_scale.h). The settling time above is
-// not on the scale: a wrong picture is reported as soon as it is known.
+// on a fast machine, times the time scale (harness/processes/time_scale.h). The settling time above
+// is not on the scale: a wrong picture is reported as soon as it is known.
 const std::chrono::milliseconds patience = harness::scaled(std::chrono::seconds{10});
 // How much processor time the program may use after q without ending. It ends in a tenth of a
 // second of it; one that has used this much and goes on is stuck (in a frame that never

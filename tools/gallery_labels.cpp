@@ -1,5 +1,5 @@
 // Places and prints the labels of docs/gallery.png: every element of the gallery's description
-// (harness/gallery_description.h) named by its mode, and the vertices of the elements whose
+// (harness/gallery/gallery_description.h) named by its mode, and the vertices of the elements whose
 // order matters numbered in the order they are submitted, each placed by a rule (allLabels()
 // below, with the hints of labelHints()) off the drawing and off the other labels, beside what
 // it names. A label that the rule cannot place ends the program with status 1 and what is in
@@ -707,7 +707,7 @@ std::vector<Label> allLabels()
             throw Unplaceable("the " + name + "'s label \"" + modeText(expected::scene()[e], "") +
                               "\" has no free place near it: in the way are " + listed(blocking) +
                               "; move the element, or give it a side to try first or a place by "
-                              "hand in labelHints() in harness/gallery_description.cpp");
+                              "hand in labelHints() in harness/gallery/gallery_description.cpp");
         }
         others.push_back(*mode);
         const std::vector<Label> numbers = placeNumbers(e, drawing, others);
@@ -757,8 +757,8 @@ int main(int argc, char** argv)
         return 1;
     } catch (const std::exception& error) {
         // A hint for an element that the description does not hold.
-        std::fprintf(stderr, "%s: labelHints() in harness/gallery_description.cpp: %s\n", argv[0],
-                     error.what());
+        std::fprintf(stderr, "%s: labelHints() in harness/gallery/gallery_description.cpp: %s\n",
+                     argv[0], error.what());
         return 1;
     }
     if (argc == 1) {

@@ -54,7 +54,8 @@ constexpr std::chrono::milliseconds lookInterval{50};
 // How long a process asked to end (SIGTERM) may take before it is killed outright; how long the
 // X server may take to take an ended program's window away; how long the watch, as it ends,
 // waits for everything it started to have ended. Each on this machine's time scale
-// (harness/time_scale.h); the quiet after a save and the looks are not limits, and are not.
+// (harness/processes/time_scale.h); the quiet after a save and the looks are not limits, and are
+// not.
 const std::chrono::milliseconds endGrace = harness::scaled(std::chrono::seconds{2});
 const std::chrono::milliseconds windowGoneGrace = harness::scaled(std::chrono::seconds{2});
 const std::chrono::milliseconds cleanUpPatience = harness::scaled(std::chrono::seconds{5});

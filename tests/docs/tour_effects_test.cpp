@@ -308,7 +308,8 @@ TEST(TourTable, RowsFollowTheGallerysDrawingOrderEachWithItsModeAndQuadrant)
     drawn.insert(drawn.end(), expected::axes().begin(), expected::axes().end());
     const char* remedy =
         ": the rows follow the order in which the gallery draws its elements, by the gallery's "
-        "description (harness/gallery_description.cpp), then the axes; each row's mode column "
+        "description (harness/gallery/gallery_description.cpp), then the axes; each row's mode "
+        "column "
         "names its element's mode (`GL_LINES` with line stipple for a stippled line) and its "
         "first column the quadrant the element is in. Move or correct the row, then run make "
         "pictures, which makes the lists of what each quadrant shows from the table";

@@ -44,7 +44,7 @@ constexpr int programWindowSide = 600;
 constexpr std::chrono::seconds sampleInterval{1};
 
 // How long the key echo may take to answer a stroke, on this machine's time scale
-// (harness/time_scale.h).
+// (harness/processes/time_scale.h).
 const std::chrono::milliseconds echoTimeout = harness::scaled(std::chrono::seconds{2});
 // The longest the demo may go without a frame, or without ending after q, before it counts as
 // stopped, on the time scale too.

@@ -1,5 +1,5 @@
-// The test run's first look at the built program (harness/first_frame_answer.h): found once, by
-// the CTest fixture first_frame, before the tests that use it.
+// The test run's first look at the built program (harness/calls/first_frame_answer.h): found once,
+// by the CTest fixture first_frame, before the tests that use it.
 #pragma once
 
 #include <optional>

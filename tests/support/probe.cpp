@@ -16,8 +16,8 @@ namespace {
 // it draws, and waiting longer would only show it again. A window that shows nothing at all is
 // looked at as long as harness::XConnection::blankLongEnough says instead: time for a program
 // that has just shown its window to draw its first frame, however loaded the machine. Not on
-// the time scale (harness/time_scale.h): a wrong picture is reported as soon as it is known,
-// however slow the machine.
+// the time scale (harness/processes/time_scale.h): a wrong picture is reported as soon as it is
+// known, however slow the machine.
 constexpr std::chrono::milliseconds settlingTime{1500};
 
 // Why a wait for a picture ended without it.

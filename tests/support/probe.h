@@ -1,6 +1,6 @@
-// The tests' pixel checks: the harness's probes (harness/pixel_probe.h) as GoogleTest results,
-// each miss reported with the element, the pixel, the colours and a picture, and the frame saved
-// as a PNG named after the running test.
+// The tests' pixel checks: the harness's probes (harness/pictures/pixel_probe.h) as GoogleTest
+// results, each miss reported with the element, the pixel, the colours and a picture, and the frame
+// saved as a PNG named after the running test.
 #pragma once
 
 #include <chrono>

@@ -1,8 +1,9 @@
 // The tests' main: GoogleTest's own, with the problems that the harness notices outside any
-// check (harness/problems.h) made failures of the running test, the waits that ran out before a
-// failure named after it (harness/waits.h), the test's whole time limit kept by the test itself
-// (harness/run_limit.h), so that a test that runs out says where it was, and the run's first look
-// at the program told to the waits (a program that shows nothing is given up on sooner).
+// check (harness/processes/problems.h) made failures of the running test, the waits that ran out
+// before a failure named after it (harness/processes/waits.h), the test's whole time limit kept by
+// the test itself (harness/processes/run_limit.h), so that a test that runs out says where it was,
+// and the run's first look at the program told to the waits (a program that shows nothing is given
+// up on sooner).
 #include <cstdio>
 #include <string>
 

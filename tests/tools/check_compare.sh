@@ -56,7 +56,7 @@ if [ "$mode" = program ]; then
   if grep -q '^GL calls: the first frame departs from the gallery' "$work/report.txt"; then
     # The program and its description disagree: every picture check fails for that one cause.
     fail "the program's GL calls are not the gallery's description's (above): the program" \
-      "(scene/gallery.cpp) and the description (harness/gallery_description.cpp) must say the same"
+      "(scene/gallery.cpp) and the description (harness/gallery/gallery_description.cpp) must say the same"
   elif [ "$status" -ne 0 ] || ! grep -q '^unchanged: ' "$work/report.txt"; then
     fail "the program as built is not the gallery, by script/compare's report above (status $status)"
   else

@@ -276,7 +276,7 @@ TEST(Departures, AcceptAnyViewOffsetAndSayWhichFilesMustAgree)
     *find(frame, "glVertex2f(-0.3, 0.2)") = call("glVertex2f(-0.3, 0.225)");
     const std::string remedy = trace::remedy(trace::departures(frame, sampleFrame()));
     EXPECT_NE(remedy.find("scene/gallery.cpp"), std::string::npos) << remedy;
-    EXPECT_NE(remedy.find("harness/gallery_description.cpp"), std::string::npos) << remedy;
+    EXPECT_NE(remedy.find("harness/gallery/gallery_description.cpp"), std::string::npos) << remedy;
 }
 
 } // namespace

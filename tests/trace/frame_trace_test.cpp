@@ -33,10 +33,10 @@ using trace::Call;
 // megabyte.
 constexpr int idleRepaints = 20;
 
-// How long the repaints may take in all, on this machine's time scale (harness/time_scale.h).
-// Generous, so that a slow machine (an emulated one draws a dozen frames a second under
-// apitrace) makes the test slower, never red; with the start, the q and the dump it stays well
-// inside the 120 s that ctest gives the test at the same scale.
+// How long the repaints may take in all, on this machine's time scale
+// (harness/processes/time_scale.h). Generous, so that a slow machine (an emulated one draws a dozen
+// frames a second under apitrace) makes the test slower, never red; with the start, the q and the
+// dump it stays well inside the 120 s that ctest gives the test at the same scale.
 const std::chrono::milliseconds idleLimit = harness::scaled(std::chrono::seconds{40});
 
 // The block, in X's coordinates from the top-left corner, over empty space in the lower left,

@@ -1,5 +1,5 @@
-// A traced run (harness/traced_run.h) as the trace tests report it: its own failure once, as one
-// case's, and its call dump kept beside the frames of the failed tests.
+// A traced run (harness/runs/traced_run.h) as the trace tests report it: its own failure once, as
+// one case's, and its call dump kept beside the frames of the failed tests.
 #pragma once
 
 #include <string>

@@ -56,7 +56,7 @@ constexpr const char* treeDir = WATCH_TEST_TREE;
 // Limits at which a wait gives up and fails: no wait takes them, each ends as soon as what it
 // waits for is there. The first build compiles the harness and the learner's command as well as
 // the program; a busy machine with two cores may take minutes. Each on this machine's time
-// scale (harness/time_scale.h).
+// scale (harness/processes/time_scale.h).
 const std::chrono::milliseconds firstBuildLimit = harness::scaled(400s);
 const std::chrono::milliseconds roundLimit = harness::scaled(90s);
 const std::chrono::milliseconds endLimit = harness::scaled(30s);

@@ -160,7 +160,7 @@ constexpr int mostSteps = 22;
 // settling time, not on the time scale.
 constexpr std::chrono::milliseconds stillFor{150};
 // How many such pauses the picture may take to come to rest once the key is let go, on a fast
-// machine: about seven seconds, times the time scale (harness/time_scale.h).
+// machine: about seven seconds, times the time scale (harness/processes/time_scale.h).
 constexpr int stillnessAttempts = 50;
 
 void PrintTo(const HoldCase& param, std::ostream* out)

@@ -12,7 +12,8 @@ namespace harness {
 struct FirstFrameAnswer {
     int status = 2;                 // gallery_calls's: 0 the same calls, 1 departures, 2 not known
     std::vector<std::string> lines; // with status 1: each departure, then what to change
-    bool showedNothing = false;     // whether the window stayed black (harness/watched_program.h)
+    bool showedNothing =
+        false; // whether the window stayed black (harness/processes/watched_program.h)
 };
 
 // Writes the answer to the file, whole; false if it could not.

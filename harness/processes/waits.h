@@ -1,7 +1,7 @@
 // The harness's waits by name: what the process is waiting for now, and which waits have run
 // out. A wait that runs out fails a check somewhere, and the failure's message may not know
 // why; the test main adds these sentences to it, and a run that outlives its whole limit names
-// the waits it was in (harness/run_limit.h).
+// the waits it was in (harness/processes/run_limit.h).
 #pragma once
 
 #include <chrono>
@@ -11,7 +11,8 @@
 namespace harness {
 
 // One wait, named for as long as it lasts, e.g. "a window titled "OpenGL Tavrilon" to be
-// shown", with its limit (harness/time_scale.h). Waits may nest and may be made on any thread.
+// shown", with its limit (harness/processes/time_scale.h). Waits may nest and may be made on any
+// thread.
 class Wait {
 public:
     Wait(std::string what, std::chrono::milliseconds limit);

@@ -44,7 +44,8 @@ void knowShowsNothing(const std::string& program);
 // nullptr, no program watched.
 bool programEnded(DemoProcess* program);
 // What has become of the program, for the message of a wait that failed: how it ended
-// (harness/program_end.h), or, while it runs, where its main thread is. Empty for nullptr.
+// (harness/processes/program_end.h), or, while it runs, where its main thread is. Empty for
+// nullptr.
 std::string programState(DemoProcess* program);
 
 // A window of the program black from now on, and whether one black since then has been looked

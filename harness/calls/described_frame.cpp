@@ -27,9 +27,9 @@ constexpr const char* endCalls = "glFlush()\n";
 
 // Where the set-up that the tests expect is written, and where the program's is.
 constexpr const char* setUpSources = "the program's frame set-up (scene/display.cpp) and the one "
-                                     "the tests expect (harness/described_frame.cpp)";
+                                     "the tests expect (harness/calls/described_frame.cpp)";
 constexpr const char* gallerySources = "the program (scene/gallery.cpp) and the gallery's "
-                                       "description (harness/gallery_description.cpp)";
+                                       "description (harness/gallery/gallery_description.cpp)";
 
 Call call(const std::string& text)
 {

@@ -64,12 +64,13 @@ public:
     bool running();
 
     // Waits up to timeout for the child to end; nullopt if it is still running then (a wait
-    // that has run out, harness/waits.h, unless the timeout is 0: a look).
+    // that has run out, harness/processes/waits.h, unless the timeout is 0: a look).
     std::optional<ExitResult> waitForExit(std::chrono::milliseconds timeout);
 
     // Ends a child that is still running with SIGKILL and reaps it. The destructor does this
-    // too, and first reports a problem (harness/problems.h) if the child ended by itself without
-    // its driver having seen it end (through running(), waitForExit() or an earlier kill()).
+    // too, and first reports a problem (harness/processes/problems.h) if the child ended by itself
+    // without its driver having seen it end (through running(), waitForExit() or an earlier
+    // kill()).
     void kill();
 
     // What the child has written so far.

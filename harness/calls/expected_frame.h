@@ -1,5 +1,5 @@
 // How a traced frame is held call by call to the frame it must be (the described frame,
-// harness/described_frame.h, or another traced frame): the calls as a report prints them.
+// harness/calls/described_frame.h, or another traced frame): the calls as a report prints them.
 #pragma once
 
 #include <cstddef>

@@ -27,7 +27,7 @@ namespace harness {
 namespace {
 
 // How long mutter may take to start Xwayland and run its command on a fast machine, before the
-// time scale (harness/time_scale.h); it usually takes half a second.
+// time scale (harness/processes/time_scale.h); it usually takes half a second.
 constexpr std::chrono::milliseconds startTimeout{20000};
 constexpr std::chrono::milliseconds startPollInterval{10};
 // How long the session may take to end once its command has been let go, on a fast machine:
@@ -42,7 +42,7 @@ constexpr const char* reportAndWait = R"(printf '%s\n%s\n' "$DISPLAY" "$XAUTHORI
 mv "$1.part" "$1" && read -r _ <"$2"; exit 0)";
 
 // The paths that the keeper and the session use, and the session's environment, made before
-// the fork (harness/tied_fork.h: the keeper and the session allocate nothing).
+// the fork (harness/processes/tied_fork.h: the keeper and the session allocate nothing).
 struct SessionFiles {
     std::string runtimeDirectory;
     std::string messages; // the session's standard output and error

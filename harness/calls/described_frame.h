@@ -34,12 +34,12 @@ struct BatchedFrame {
 BatchedFrame cutIntoBatches(const std::vector<Call>& frame);
 
 // The frame that the program must draw, made from the gallery's description
-// (harness/gallery_description.h): the frame's set-up (written once, in described_frame.cpp),
-// the axes in one GL_LINES, then each element of the gallery in order: its state calls (the
-// width where it changes, the stipple switched on where it was off, the pattern of each stippled
-// element, the stipple switched off where it was on), glBegin with its mode, its vertices as it
-// sends them, glEnd; then the flush. The view offset stands as the placeholders offsetX
-// and offsetY (see argumentMatches).
+// (harness/gallery/gallery_description.h): the frame's set-up (written once, in
+// described_frame.cpp), the axes in one GL_LINES, then each element of the gallery in order: its
+// state calls (the width where it changes, the stipple switched on where it was off, the pattern of
+// each stippled element, the stipple switched off where it was on), glBegin with its mode, its
+// vertices as it sends them, glEnd; then the flush. The view offset stands as the placeholders
+// offsetX and offsetY (see argumentMatches).
 const BatchedFrame& describedFrame();
 
 // The frame that these axes and this gallery make, by the same rules.

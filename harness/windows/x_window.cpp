@@ -33,7 +33,7 @@ int recordXError(Display* /*display*/, XErrorEvent* error)
 }
 
 // Polls until the condition comes true (true) or the timeout passes (false); the wait is named
-// by what it waits for while it lasts, and recorded when it runs out (harness/waits.h).
+// by what it waits for while it lasts, and recorded when it runs out (harness/processes/waits.h).
 template <typename Condition>
 bool pollUntil(const std::string& what, std::chrono::milliseconds timeout,
                const Condition& condition)

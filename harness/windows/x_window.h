@@ -28,8 +28,8 @@ constexpr const char* demoTitle = "OpenGL Tavrilon";
 // out; a loaded machine may take seconds to start the first process. Two such waits and an
 // exit still end well inside the 120 s that ctest gives a test.
 constexpr std::chrono::milliseconds baseTimeout{20000};
-// The same on this machine's time scale (harness/time_scale.h): what every wait below takes
-// when it is given no limit of its own.
+// The same on this machine's time scale (harness/processes/time_scale.h): what every wait below
+// takes when it is given no limit of its own.
 inline const std::chrono::milliseconds defaultTimeout = scaled(baseTimeout);
 
 struct WindowGeometry {
@@ -53,7 +53,8 @@ public:
 
     // Makes every wait below end at once, unfulfilled, when this program has ended: a window or
     // a frame that a dead program was to show never comes. nullptr: no program is watched, and
-    // the waits run to their timeouts. What the waits ask of it is harness/watched_program.h's.
+    // the waits run to their timeouts. What the waits ask of it is
+    // harness/processes/watched_program.h's.
     void watch(DemoProcess* program) { watched_ = program; }
     // Whether the watched program has ended (it is reaped then, and its end counts as seen).
     bool watchedProgramEnded() { return programEnded(watched_); }
@@ -105,7 +106,7 @@ public:
 
     // Polls the window until a frame satisfies the condition; the last frame seen is stored in
     // *lastSeen when given, so that a failing test can show it. wantedFrame names the frame for
-    // a wait that runs out (harness/waits.h).
+    // a wait that runs out (harness/processes/waits.h).
     std::optional<Frame> waitForFrame(Window window,
                                       const std::function<bool(const Frame&)>& wanted,
                                       std::chrono::milliseconds timeout = defaultTimeout,
@@ -163,7 +164,7 @@ private:
     // pointer over it where the window manager keeps the focus to itself.
     void directKeysTo(Window window);
     // Polls the condition until it holds (true), the timeout passes or the watched program
-    // ends (false); the wait is named by what it waits for (harness/waits.h).
+    // ends (false); the wait is named by what it waits for (harness/processes/waits.h).
     template <typename Condition>
     bool pollWhileRunning(const std::string& what, std::chrono::milliseconds timeout,
                           const Condition& condition);
