@@ -20,10 +20,6 @@ namespace {
 // How long apitrace may take to write its trace out once a stuck program is interrupted: 2 s on
 // a fast machine, on the time scale.
 const std::chrono::milliseconds flushPatience = scaled(std::chrono::seconds{2});
-// How many calls are read of the trace of a program that is stuck or shows nothing: its first
-// frames and many more, but not the millions that an endless loop of glVertex calls leaves, or
-// frames refused as fast as the processor can refuse them.
-constexpr long unshownCalls = 20000;
 // What apitrace writes when it catches a signal in the program it runs.
 constexpr const char* caughtSignal = "apitrace: warning: caught signal";
 
@@ -202,12 +198,12 @@ void watchProgram(XConnection& x, DemoProcess& demo, const RunPlan& plan, Observ
 
 // Reads the trace back: `apitrace dump` prints it one call a line, numbered, each call followed
 // by its backtrace. A run that showed a drawn picture and ended on q is read as far as the plan
-// says; any other no further than its first unshownCalls calls.
+// says; any other no further than its first unshownCallsRead calls.
 void readTrace(const std::string& path, const RunPlan& plan, Observation& seen)
 {
     long calls = plan.callsRead;
     if (!seen.drawn() || seen.stuck) {
-        calls = calls < 0 ? unshownCalls : std::min(calls, unshownCalls);
+        calls = calls < 0 ? unshownCallsRead : std::min(calls, unshownCallsRead);
     }
     std::vector<std::string> arguments = {"dump", "--call-nos=yes", "--arg-names=no",
                                           "--color=never"};

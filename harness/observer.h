@@ -27,6 +27,10 @@ namespace harness {
 // an emulated processor (qemu-user) takes many times the processor time for the same work, its
 // end in Mesa's and the toolkit's code run for the first time included.
 inline const std::chrono::milliseconds quitWork = scaled(std::chrono::seconds{1});
+// How many calls are read of the trace of a program that is stuck or shows nothing: its first
+// frames and many more, but not the millions that an endless loop of glVertex calls leaves, or
+// frames refused as fast as the processor can refuse them.
+constexpr long unshownCallsRead = 20000;
 
 // What a caller does with the window between its drawn picture and the q that ends the run.
 // Returns an empty string, or why it could not go on.
@@ -34,6 +38,7 @@ using WindowScript = std::function<std::string(XConnection&, Window)>;
 
 // How one run is made and watched.
 struct RunPlan {
+    // The program under test (harness::demoBinary), or another one.
     std::string program = demoBinary();
     // Under `apitrace trace --api gl`, each call recorded with the stack that made it, so that
     // the calls read back name the line of the program's source.
@@ -49,13 +54,13 @@ struct RunPlan {
     // Run once a drawn picture has been taken, before q.
     WindowScript script;
     // How many calls of the trace are read, -1 for all of them. A run whose window showed no
-    // drawn picture, or that q did not end, is read no further than its first 20000 calls.
+    // drawn picture, or that q did not end, is read no further than unshownCallsRead.
     long callsRead = -1;
     // Whether the trace is replayed for the GL errors of its first frame.
     bool replayErrors = false;
 };
 
-// A helper that reads the trace (apitrace dump, glretrace) that did not end well.
+// A helper reading the trace (apitrace dump, glretrace) that did not end well.
 struct HelperFailure {
     std::string program;
     std::optional<ExitResult> end; // nullopt: still running at its limit, and killed

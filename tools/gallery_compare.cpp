@@ -48,9 +48,6 @@ constexpr std::chrono::milliseconds settleTime{300};
 const std::chrono::milliseconds patience = harness::scaled(std::chrono::seconds{10});
 // How many distinct GL errors are spelled out; the rest are counted.
 constexpr std::size_t reportedErrors = 5;
-// How many calls of the trace are read: the first frame and many after it, but not the
-// millions that an endless loop of glVertex calls leaves.
-constexpr long readCalls = 20000;
 
 // " from scene/gallery.cpp line 98", or " (its source line is not known)".
 std::string fromSource(const trace::Call& call)
@@ -271,7 +268,9 @@ int compare(const std::string& program, const std::string& picturePath,
     };
     plan.settleTime = settleTime;
     plan.patience = patience;
-    plan.callsRead = readCalls;
+    // Only the first frame is compared: a run that shows its picture is read no further than
+    // one that does not.
+    plan.callsRead = harness::unshownCallsRead;
     plan.replayErrors = true;
     harness::XConnection x; // to a private X server; DISPLAY names it from here on
     const harness::Observation run = harness::observeProgram(x, plan);

@@ -22,6 +22,8 @@ harness::XConnection& testConnection()
 
 TracedRun traceRun(const KeyScript& script)
 {
+    // A run that shows its frames is read whole, as RunPlan::callsRead is by default: the tests
+    // follow its frames with the window's.
     harness::RunPlan plan;
     plan.traced = true;
     plan.script = script;
