@@ -2,66 +2,12 @@
 #include "traced_run.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
-
-#include <X11/keysym.h>
 
 #include "dropped_calls.h"
+#include "observer.h"
 #include "program_end.h"
-#include "time_scale.h"
 
 namespace trace {
-
-namespace {
-
-// How much processor time the program may use after q without ending: it ends in a tenth of a
-// second of it, its trace written out. One that has used this much and goes on is stuck, in a
-// frame that never finishes most likely. A loaded machine gives it less processor time a
-// second, and the wait is longer there, up to the harness's timeout. On the time scale all the
-// same: an emulated processor (qemu-user) takes many times the processor time for the same work.
-const std::chrono::milliseconds quitWork = harness::scaled(std::chrono::seconds{1});
-// How long apitrace may take to write its trace out once a stuck program is interrupted: 2 s on
-// a fast machine, on the time scale.
-const std::chrono::milliseconds flushPatience = harness::scaled(std::chrono::seconds{2});
-// How many calls are read of the trace of a program that is stuck or shows nothing: its first
-// frames and many more, but not the millions that an endless loop of glVertex calls leaves, or
-// frames refused as fast as the processor can refuse them. A run that shows its frames is read
-// whole: its frames follow the window's.
-constexpr long unshownCalls = 20000;
-
-// Prints the trace one call a line, numbered, each call followed by its backtrace (the first
-// `calls` calls only, where that is not -1).
-std::string dumpTrace(const std::string& path, long calls, std::string& failure)
-{
-    harness::DemoOptions options;
-    options.arguments = {"dump", "--call-nos=yes", "--arg-names=no", "--color=never", path};
-    if (calls >= 0) {
-        options.arguments.insert(options.arguments.end() - 1, "--calls=0-" + std::to_string(calls));
-    }
-    harness::DemoProcess dump("apitrace", options);
-    const auto ended = dump.waitForExit(harness::defaultTimeout);
-    if (!ended || !ended->exited || ended->status != 0) {
-        failure = "apitrace dump failed (" +
-                  (ended ? harness::describe(*ended) : std::string("still running")) +
-                  "): " + dump.standardError();
-        return {};
-    }
-    return dump.standardOutput();
-}
-
-// Whether the calls hold a frame that got to its end.
-bool anyFrameFinished(const std::vector<Call>& calls)
-{
-    for (const std::vector<Call>& frame : splitFrames(calls).frames) {
-        if (frame.back().name == "glFlush") {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 harness::XConnection& testConnection()
 {
@@ -71,83 +17,45 @@ harness::XConnection& testConnection()
 
 TracedRun traceRun(const KeyScript& script)
 {
+    // A run that shows its frames is read whole, as RunPlan::callsRead is by default: the tests
+    // follow its frames with the window's.
+    harness::RunPlan plan;
+    plan.traced = true;
+    plan.script = script;
+    const harness::Observation seen = harness::observeProgram(testConnection(), plan);
     TracedRun run;
-    harness::TraceFile file;
-    std::string traced; // what apitrace and the program wrote on standard error
-    std::string stuck;  // where the program was when q did not end it
-    harness::XConnection& x = testConnection();
-    {
-        // Every GL and GLX call with the stack that made it, so that a failure can name the
-        // line of the program's source.
-        setenv("APITRACE_BACKTRACE", "gl*", 1);
-        harness::DemoOptions options;
-        options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", file.path()};
-        harness::DemoProcess demo(options);
-        unsetenv("APITRACE_BACKTRACE");
-        // A program that dies ends every wait at once.
-        x.watch(&demo);
-        struct Unwatch {
-            harness::XConnection& x;
-            ~Unwatch() { x.watch(nullptr); }
-        } unwatch{x};
-
-        const auto window = x.waitForWindow();
-        if (!window) {
-            run.failure = "no window titled \"" + std::string(harness::demoTitle) +
-                          "\" appeared: " + x.watchedProgramState();
-            return run;
-        }
-        // A program that shows nothing is still traced: its calls say more than its pixels.
-        const harness::BlankSince blank = x.blankFromNow();
-        if (!x.waitForDrawnFrame(*window)) {
-            if (x.watchedProgramEnded()) {
-                run.failure =
-                    "the traced program ended before it drew anything: " + x.watchedProgramState();
-                return run;
-            }
-            run.showedNothing =
-                x.describeBlank(blank) + ": no frame reached it, or every frame drew nothing";
-        } else {
-            run.failure = script(x, *window);
-        }
-        if (x.watchedProgramEnded()) {
-            run.failure = "the traced program ended during the test: " + x.watchedProgramState();
-            return run;
-        }
-        x.watch(nullptr); // from here on it is meant to end
-
-        // End the program itself with q: a signal to the apitrace wrapper could lose the trace
-        // and would leave the program running, since apitrace runs it as a child process.
-        x.pressKey(*window, XK_q);
-        auto ended = demo.waitForExitWithin(quitWork, harness::defaultTimeout);
-        if (!ended) {
-            // Stuck: where it is, then an interrupt, on which apitrace writes its trace out. One
-            // that ended while its stack was being read was only slow to end.
-            const harness::Whereabouts where = harness::whereIs(demo.programPid());
-            ended = demo.waitForExit(std::chrono::milliseconds{0});
-            if (!ended) {
-                stuck = describe(where, "  ");
-                if (demo.programPid() > 0) {
-                    kill(demo.programPid(), SIGINT);
-                }
-                ended = demo.waitForExit(flushPatience);
-                if (!ended) {
-                    demo.kill();
-                }
-            }
-        }
-        if (ended) {
-            run.exit = *ended;
-        }
-        traced = demo.standardError();
-    }
-    if (!run.failure.empty()) {
+    if (!seen.windowShown) {
+        run.failure = "no window titled \"" + std::string(harness::demoTitle) +
+                      "\" appeared: " + seen.windowMissing;
         return run;
     }
-    const bool shown = stuck.empty() && run.showedNothing.empty();
-    run.listing = dumpTrace(file.path(), shown ? -1 : unshownCalls, run.failure);
-    run.calls = parseTracedListing(run.listing, harness::sourceDirectory());
-    if (!shown) {
+    if (seen.endedBeforeQ) {
+        // The script runs once the window shows a drawn frame.
+        run.failure = (seen.drawn() ? "the traced program ended during the test: "
+                                    : "the traced program ended before it drew anything: ") +
+                      seen.died;
+        return run;
+    }
+    // A program that shows nothing is still traced: its calls say more than its pixels.
+    if (!seen.drawn()) {
+        run.showedNothing = seen.blank + ": no frame reached it, or every frame drew nothing";
+    }
+    if (seen.exit) {
+        run.exit = *seen.exit;
+    }
+    if (!seen.scriptFailure.empty()) {
+        run.failure = seen.scriptFailure;
+        return run;
+    }
+    if (seen.unreadable) {
+        run.failure = "apitrace dump failed (" +
+                      (seen.unreadable->end ? harness::describe(*seen.unreadable->end)
+                                            : std::string("still running")) +
+                      "): " + seen.unreadable->standardError;
+    }
+    run.listing = seen.listing;
+    run.calls = seen.calls;
+    if (seen.stuck || !seen.drawn()) {
         // The dump stops at a number of calls, most likely inside a frame: that frame is left
         // out, unless no frame got to its end at all.
         const auto lastFlush =
@@ -157,14 +65,17 @@ TracedRun traceRun(const KeyScript& script)
             run.calls.erase(lastFlush.base(), run.calls.end());
         }
     }
-    if (!stuck.empty()) {
-        run.failure = (anyFrameFinished(run.calls)
-                           ? "the traced program did not end on q, and worked on for "
-                           : "the first frame never finished: the traced program did not end on "
-                             "q, and worked on for ") +
-                      std::to_string(quitWork.count()) + " ms of processor time. It was\n" + stuck +
-                      "\nand has been ended from outside.";
+    if (seen.stuck) {
         const Frames frames = splitFrames(run.calls);
+        const bool anyFrameFinished = std::any_of(
+            frames.frames.begin(), frames.frames.end(),
+            [](const std::vector<Call>& frame) { return frame.back().name == "glFlush"; });
+        run.failure =
+            (anyFrameFinished ? "the traced program did not end on q, and worked on for "
+                              : "the first frame never finished: the traced program did not end on "
+                                "q, and worked on for ") +
+            std::to_string(harness::quitWork.count()) + " ms of processor time. It was\n" +
+            describe(*seen.stuck, "  ") + "\nand has been ended from outside.";
         if (!frames.frames.empty()) {
             const Call& last = frames.frames.front().back();
             run.failure += " Its first frame's last call: " + last.text + madeAt(last) + ".";
@@ -178,7 +89,7 @@ TracedRun traceRun(const KeyScript& script)
         if (!run.exit.exited || run.exit.status != 0) {
             run.failure += " (the program ended with " + harness::describe(run.exit) +
                            ", before apitrace wrote the rest of its trace): " +
-                           harness::describeEnd(run.exit, traced);
+                           harness::describeEnd(run.exit, seen.standardError);
         }
     }
     return run;

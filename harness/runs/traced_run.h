@@ -4,23 +4,20 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
-
-#include <X11/Xlib.h>
 
 #include "call_listing.h"
 #include "demo_process.h"
 #include "expected_frame.h"
-#include "trace_file.h"
+#include "observer.h"
 #include "x_window.h"
 
 namespace trace {
 
 // What a test does with the window between the first drawn frame and the q that ends the run.
 // Returns an empty string, or why the script could not go on.
-using KeyScript = std::function<std::string(harness::XConnection&, Window)>;
+using KeyScript = harness::WindowScript;
 
 struct TracedRun {
     std::string failure;       // why the run could not be traced; empty when it was
@@ -39,11 +36,12 @@ harness::XConnection& testConnection();
 
 // Runs tavrilon as `apitrace trace --api gl -o FILE tavrilon -geometry +0+0`, each call recorded
 // with the stack that made it, and waits for its first drawn frame; runs the script; presses q
-// and waits for the program to end; then dumps the trace with `apitrace dump`. A program that
-// dies is seen at once, and the failure says how it ended and where. A window that stays black
-// (harness::blankWindowPatience) runs no script, and its calls are read all the same. A
-// program that q does not end is looked at (where its main thread is stuck) and ended from
-// outside. The trace lives in a temporary directory, removed at the end.
+// and waits for the program to end; then dumps the trace with `apitrace dump`
+// (harness::observeProgram). A program that dies is seen at once, and the failure says how it
+// ended and where. A window that stays black (harness::blankWindowPatience) runs no script, and
+// its calls are read all the same. A program that q does not end is looked at (where its main
+// thread is stuck) and ended from outside. The trace lives in a temporary directory, removed at
+// the end.
 TracedRun traceRun(const KeyScript& script);
 
 // " from scene/gallery.cpp line 27": the source line that made the call, or nothing where it is

@@ -1,0 +1,296 @@
+// Running the program once and watching it: its window and picture, its end or where it was
+// stuck, and, for a traced run, its calls read back and its first frame replayed for GL errors.
+#include "observer.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <utility>
+
+#include <X11/keysym.h>
+
+#include "trace_file.h"
+
+namespace harness {
+
+namespace {
+
+// How long apitrace may take to write its trace out once a stuck program is interrupted: 2 s on
+// a fast machine, on the time scale.
+const std::chrono::milliseconds flushPatience = scaled(std::chrono::seconds{2});
+// What apitrace writes when it catches a signal in the program it runs.
+constexpr const char* caughtSignal = "apitrace: warning: caught signal";
+
+// A helper run to its end: what it wrote, and why it did not end well, if it did not.
+struct HelperRun {
+    std::string output;
+    std::string errors;
+    std::optional<HelperFailure> failure;
+};
+
+// Runs a helper to its end, for at most `patience`. Its failure is an end with another status
+// than 0, unless what it wrote on standard error holds `failureAllowed`.
+HelperRun runHelper(const std::string& program, const std::vector<std::string>& arguments,
+                    std::chrono::milliseconds patience, const std::string& failureAllowed = {})
+{
+    DemoOptions options;
+    options.arguments = arguments;
+    DemoProcess helper(program, options);
+    const std::optional<ExitResult> ended = helper.waitForExit(patience);
+    if (!ended) {
+        helper.kill();
+    }
+    HelperRun run{helper.standardOutput(), helper.standardError(), std::nullopt};
+    const bool allowed =
+        !failureAllowed.empty() && run.errors.find(failureAllowed) != std::string::npos;
+    if (!ended || ((!ended->exited || ended->status != 0) && !allowed)) {
+        run.failure = HelperFailure{program, ended, patience, run.errors};
+    }
+    return run;
+}
+
+// Mesa's driver set to one name while it lives (GALLIUM_DRIVER), and put back as it was after.
+class ScopedDriver {
+public:
+    explicit ScopedDriver(const char* driver)
+    {
+        if (const char* before = std::getenv(variable)) {
+            before_ = before;
+        }
+        setenv(variable, driver, 1);
+    }
+    ~ScopedDriver() { before_ ? setenv(variable, before_->c_str(), 1) : unsetenv(variable); }
+    ScopedDriver(const ScopedDriver&) = delete;
+    ScopedDriver& operator=(const ScopedDriver&) = delete;
+
+private:
+    static constexpr const char* variable = "GALLIUM_DRIVER";
+    std::optional<std::string> before_;
+};
+
+// The errors of a replay, as glretrace prints them: "28: message: major api error 1:
+// GL_INVALID_OPERATION in glBegin" where the driver names the call that raised it (KHR_debug),
+// "30: warning: glGetError(glEnd) = GL_INVALID_OPERATION" where it is only found afterwards.
+std::vector<GlError> replayErrors(const std::string& replay)
+{
+    static const std::regex message(R"(^(\d+): message: .*\b(GL_[A-Z_]+)\b.*$)");
+    static const std::regex afterwards(R"(^(\d+): warning: glGetError\(\w+\) = (GL_[A-Z_]+).*$)");
+    std::vector<GlError> raised;
+    std::vector<GlError> found;
+    std::istringstream lines(replay);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, message)) {
+            raised.push_back({std::stol(match[1].str()), match[2].str()});
+        } else if (std::regex_match(line, match, afterwards)) {
+            found.push_back({std::stol(match[1].str()), match[2].str()});
+        }
+    }
+    return raised.empty() ? found : raised;
+}
+
+// The window's picture, taken as the plan says; in `blank`, where no drawn one was taken, how
+// long the window stayed black. nullopt if the program has ended first, or no picture could be
+// taken in the plan's patience.
+std::optional<Frame> takePicture(XConnection& x, Window window, const RunPlan& plan,
+                                 std::string& blank)
+{
+    std::optional<Frame> last;
+    BlankSince since = x.blankFromNow();
+    const auto taken = [&](const Frame& frame) {
+        if (last && frame == *last) {
+            if (frame.whiteCount() > 0) {
+                return std::chrono::steady_clock::now() - since.when >= plan.settleTime;
+            }
+            return x.blankLongEnough(since);
+        }
+        last = frame;
+        since = x.blankFromNow();
+        return frame.whiteCount() > 0 && (!plan.wanted || plan.wanted(frame));
+    };
+    Frame lastSeen;
+    std::optional<Frame> seen =
+        x.waitForFrame(window, taken, plan.patience, &lastSeen,
+                       plan.settleTime.count() == 0 ? "a frame with anything drawn in it"
+                                                    : "the window's picture to settle");
+    // A window still black when patience runs out (a loaded machine gives the program little
+    // processor time) is the picture all the same.
+    if (!seen && !x.watchedProgramEnded() && !lastSeen.pixels.empty() &&
+        lastSeen.whiteCount() == 0) {
+        seen = lastSeen;
+    }
+    if (!seen || seen->whiteCount() == 0) {
+        blank = x.describeBlank(since);
+    }
+    return seen;
+}
+
+// Ends a program that is meant to end: with q, pressed in its window (a signal to the apitrace
+// wrapper could lose the trace and would leave the program running, since apitrace runs it as a
+// child process). One that q does not end, or that has no window for q, is looked at and ended
+// from outside: interrupted first, on which apitrace writes its trace out, then killed if it is
+// still there.
+void endProgram(XConnection& x, DemoProcess& demo, const std::optional<Window>& window,
+                const RunPlan& plan, Observation& seen)
+{
+    if (window) {
+        x.pressKey(*window, XK_q);
+        seen.exit = demo.waitForExitWithin(quitWork, plan.patience);
+    }
+    if (seen.exit) {
+        return;
+    }
+    Whereabouts where = whereIs(demo.programPid());
+    // A program that ended while its stack was being read was only slow to end.
+    seen.exit = demo.waitForExit(std::chrono::milliseconds{0});
+    if (seen.exit) {
+        return;
+    }
+    seen.stuck = std::move(where);
+    if (demo.programPid() > 0) {
+        kill(demo.programPid(), SIGINT);
+    }
+    seen.exit = demo.waitForExit(flushPatience);
+    if (!seen.exit) {
+        demo.kill();
+    }
+}
+
+// Watches the running program from its start to its end.
+void watchProgram(XConnection& x, DemoProcess& demo, const RunPlan& plan, Observation& seen)
+{
+    // A program that dies ends every wait at once.
+    x.watch(&demo);
+    struct Unwatch {
+        XConnection& x;
+        ~Unwatch() { x.watch(nullptr); }
+    } unwatch{x};
+
+    const std::optional<Window> window = x.waitForWindow();
+    seen.windowShown = window.has_value();
+    if (!window) {
+        seen.windowMissing = x.watchedProgramState();
+    } else {
+        seen.picture = takePicture(x, *window, plan, seen.blank);
+        if (seen.drawn() && plan.script) {
+            seen.scriptFailure = plan.script(x, *window);
+        }
+    }
+    if (x.watchedProgramEnded()) {
+        seen.endedBeforeQ = true;
+        seen.exit = demo.waitForExit(std::chrono::milliseconds{0});
+        seen.died = describeEnd(*seen.exit, demo.standardError());
+        return;
+    }
+    x.watch(nullptr); // from here on it is meant to end
+    endProgram(x, demo, window, plan, seen);
+    // A program that was still on its way to its first frame when q came, its window black, may
+    // die after it: a death it is all the same. (A death in the clean-up after a picture, as
+    // softpipe's in Mesa 25, is only noted.)
+    if (!seen.stuck && seen.exit && !seen.drawn() &&
+        demo.standardError().find(caughtSignal) != std::string::npos) {
+        seen.died = describeEnd(*seen.exit, demo.standardError());
+    }
+}
+
+// Reads the trace back: `apitrace dump` prints it one call a line, numbered, each call followed
+// by its backtrace. A run that showed a drawn picture and ended on q is read as far as the plan
+// says; any other no further than its first unshownCallsRead calls.
+void readTrace(const std::string& path, const RunPlan& plan, Observation& seen)
+{
+    long calls = plan.callsRead;
+    if (!seen.drawn() || seen.stuck) {
+        calls = calls < 0 ? unshownCallsRead : std::min(calls, unshownCallsRead);
+    }
+    std::vector<std::string> arguments = {"dump", "--call-nos=yes", "--arg-names=no",
+                                          "--color=never"};
+    if (calls >= 0) {
+        arguments.push_back("--calls=0-" + std::to_string(calls));
+    }
+    arguments.push_back(path);
+    HelperRun dump = runHelper("apitrace", arguments, plan.patience);
+    if (dump.failure) {
+        seen.unreadable = std::move(dump.failure);
+        return;
+    }
+    seen.listing = std::move(dump.output);
+    // The backtraces name files of the program's own source tree.
+    seen.calls = trace::parseTracedListing(seen.listing, sourceDirectory());
+}
+
+// Replays the trace up to the end of the first frame (to its end where there is no frame) with
+// glretrace, which reports every GL error on its standard error. It stops there by dumping the
+// GL state, which goes to its standard output, unread; inside an unended batch the state cannot
+// be read, and glretrace says so and fails, its errors up to there printed all the same. GL
+// errors are raised by Mesa's API layer, before any driver sees the call, so they are the same
+// under every driver; the replay runs under llvmpipe, since glretrace crashes under softpipe in
+// Mesa 22.3 (SIGSEGV at its first call).
+void replayFirstFrame(const std::string& path, const RunPlan& plan, Observation& seen)
+{
+    const trace::Frames frames = trace::splitFrames(seen.calls);
+    const bool firstFinished =
+        !frames.frames.empty() && frames.frames.front().back().name == "glFlush";
+    if (seen.calls.empty() || !seen.died.empty() || (seen.stuck && !firstFinished)) {
+        return;
+    }
+    const long lastCall = frames.frames.empty() ? -1 : frames.frames.front().back().number;
+    std::vector<std::string> arguments = {"--sb", path};
+    if (lastCall >= 0) {
+        arguments.insert(arguments.begin(), "--dump-state=" + std::to_string(lastCall));
+    }
+    const ScopedDriver llvmpipe("llvmpipe");
+    HelperRun replay = runHelper("glretrace", arguments, plan.patience, "failed to dump state");
+    if (replay.failure) {
+        seen.failedReplay = std::move(replay.failure);
+        return;
+    }
+    std::vector<GlError> errors;
+    for (GlError& error : replayErrors(replay.errors)) {
+        if (lastCall < 0 || error.call <= lastCall) {
+            errors.push_back(std::move(error));
+        }
+    }
+    seen.glErrors = std::move(errors);
+}
+
+} // namespace
+
+std::string describe(const HelperFailure& failure)
+{
+    return failure.end ? failure.program + " ended with " + describe(*failure.end) + ": " +
+                             failure.standardError
+                       : failure.program + " did not finish in " + describeLimit(failure.limit);
+}
+
+Observation observeProgram(XConnection& x, const RunPlan& plan)
+{
+    Observation seen;
+    const TraceFile traceFile;
+    {
+        DemoOptions options;
+        if (plan.traced) {
+            // Every GL and GLX call with the stack that made it, so that the calls can name the
+            // line of the program's source.
+            options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", traceFile.path()};
+            setenv("APITRACE_BACKTRACE", "gl*", 1);
+        }
+        DemoProcess demo(plan.program, options);
+        if (plan.traced) {
+            unsetenv("APITRACE_BACKTRACE");
+        }
+        watchProgram(x, demo, plan, seen);
+        seen.standardError = demo.standardError();
+    }
+    if (plan.traced) {
+        readTrace(traceFile.path(), plan, seen);
+        if (plan.replayErrors) {
+            replayFirstFrame(traceFile.path(), plan, seen);
+        }
+    }
+    return seen;
+}
+
+} // namespace harness

@@ -1,0 +1,123 @@
+// One run of the program, watched from its start to its end: started on the test X server (under
+// apitrace where asked), its window's picture taken once drawn, driven by a script, ended with q
+// (from outside where q does not end it), and what was seen handed back in one plain record.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+#include "call_listing.h"
+#include "demo_process.h"
+#include "frame.h"
+#include "program_end.h"
+#include "time_scale.h"
+#include "x_window.h"
+
+namespace harness {
+
+// How much processor time the program may use after q without ending. It ends in a tenth of a
+// second of it, its trace written out; one that has used this much and goes on is stuck (in a
+// frame that never finishes, most likely), and is looked at and ended from outside. A loaded
+// machine gives it less a second, and the wait is longer there. On the time scale all the same:
+// an emulated processor (qemu-user) takes many times the processor time for the same work, its
+// end in Mesa's and the toolkit's code run for the first time included.
+inline const std::chrono::milliseconds quitWork = scaled(std::chrono::seconds{1});
+// How many calls are read of the trace of a program that is stuck or shows nothing: its first
+// frames and many more, but not the millions that an endless loop of glVertex calls leaves, or
+// frames refused as fast as the processor can refuse them.
+constexpr long unshownCallsRead = 20000;
+
+// What a caller does with the window between its drawn picture and the q that ends the run.
+// Returns an empty string, or why it could not go on.
+using WindowScript = std::function<std::string(XConnection&, Window)>;
+
+// How one run is made and watched.
+struct RunPlan {
+    // The program under test (harness::demoBinary), or another one.
+    std::string program = demoBinary();
+    // Under `apitrace trace --api gl`, each call recorded with the stack that made it, so that
+    // the calls read back name the line of the program's source.
+    bool traced = false;
+    // The picture taken: the first drawn frame that `wanted` accepts (empty: any), or one that
+    // has stayed unchanged for settleTime; a window that stays black is given up on as
+    // XConnection::blankLongEnough says, and its black picture taken.
+    std::function<bool(const Frame&)> wanted;
+    std::chrono::milliseconds settleTime{0};
+    // How long the wait for the picture, the wait for the end on q and each helper that reads
+    // the trace may take.
+    std::chrono::milliseconds patience = defaultTimeout;
+    // Run once a drawn picture has been taken, before q.
+    WindowScript script;
+    // How many calls of the trace are read, -1 for all of them. A run whose window showed no
+    // drawn picture, or that q did not end, is read no further than unshownCallsRead.
+    long callsRead = -1;
+    // Whether the trace is replayed for the GL errors of its first frame.
+    bool replayErrors = false;
+};
+
+// A helper reading the trace (apitrace dump, glretrace) that did not end well.
+struct HelperFailure {
+    std::string program;
+    std::optional<ExitResult> end; // nullopt: still running at its limit, and killed
+    std::chrono::milliseconds limit{0};
+    std::string standardError;
+};
+
+// "apitrace ended with exit status 1: ...", or "glretrace did not finish in 10 s (...)".
+std::string describe(const HelperFailure& failure);
+
+// A GL error that a replay of the trace raised.
+struct GlError {
+    long call = -1;    // the number in the trace of the call that raised it
+    std::string error; // e.g. GL_INVALID_OPERATION
+};
+
+// What one run showed.
+struct Observation {
+    // The window.
+    bool windowShown = false;
+    std::string windowMissing;    // where none was shown in time: what had become of the program
+                                  // then, as XConnection::watchedProgramState says it
+    std::optional<Frame> picture; // what the window showed, as RunPlan says it is taken; nullopt
+                                  // if no picture could be taken
+    std::string blank;            // where no drawn picture was taken: "the window stayed black
+                                  // for ..., in which the program used ... of processor time"
+    std::string scriptFailure;    // what RunPlan::script said
+
+    // The end.
+    bool endedBeforeQ = false;        // it ended by itself before q was pressed
+    std::optional<ExitResult> exit;   // how it ended; nullopt where it had to be killed
+    std::string died;                 // how it ended by itself (describeEnd): before q, or of a
+                                      // signal that apitrace caught after q came to a window
+                                      // still black; empty otherwise
+    std::optional<Whereabouts> stuck; // where it was when q did not end it (or no window came)
+    std::string standardError;        // what it, and apitrace, wrote on standard error
+
+    // The trace, where the run was traced.
+    std::string listing;                     // `apitrace dump` of it, with backtraces
+    std::vector<trace::Call> calls;          // the listing's calls, each with its source line
+    std::optional<HelperFailure> unreadable; // why it could not be dumped
+    // The GL errors that a replay raises up to the end of the first frame, where they were looked
+    // for: not when the program died (the replay would die the same way), nor when it was stuck
+    // and its first frame has no end. failedReplay says why they are not known.
+    std::optional<std::vector<GlError>> glErrors;
+    std::optional<HelperFailure> failedReplay;
+
+    // Whether the picture has anything drawn in it.
+    bool drawn() const { return picture && picture->whiteCount() > 0; }
+};
+
+// Runs the program once as the plan says, on the X server that `x` is connected to: waits for
+// its window and its picture, runs the script, presses q and waits for the end; a program that
+// q does not end (or that shows no window) is looked at, where its main thread is, then
+// interrupted (on which apitrace writes its trace out) and killed if it is still there. A
+// program that dies is seen at once. The trace is read whatever became of the program: its
+// calls say why a window stays black. Every file of the run is removed before it returns.
+Observation observeProgram(XConnection& x, const RunPlan& plan);
+
+} // namespace harness
