@@ -542,7 +542,7 @@ TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
     int stray = 0;
     for (int y = 0; y < labelled->height; ++y) {
         for (int x = 0; x < labelled->width; ++x) {
-            if (coloured(pixelAt(*labelled, x, y)) && !insideSomeBox(x, y, 1) && stray++ < 5) {
+            if (coloured(pixelAt(*labelled, x, y)) && !insideSomeBox(x, y, 0) && stray++ < 5) {
                 ADD_FAILURE() << "picture pixel (" << x << ", " << y << ") in image coordinates "
                               << "is drawn outside every label's box";
             }
@@ -557,6 +557,59 @@ TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
             }
         }
         EXPECT_GT(inked, 0) << "\"" << label.text << "\" is not drawn";
+    }
+}
+
+TEST_F(GalleryPicture, FitsEachBoxToItsText)
+{
+    // A box no larger than its text: the labels' font is monospaced, so a box of n characters
+    // is n cells of one width. The text's ink starts in the left half of the first cell and ends
+    // in the right half of the last, every cell of a character other than a space holds some of
+    // it, and it reaches into the upper and the lower half of the box.
+    const auto coloured = [](std::uint32_t colour) {
+        return colour != harness::white && colour != harness::black;
+    };
+    for (const Label& label : labels) {
+        ASSERT_FALSE(label.text.empty());
+        const double cell =
+            static_cast<double>(label.right - label.left) / static_cast<double>(label.text.size());
+        const std::string which = "\"" + label.text + "\" (" + label.element + ") in [" +
+                                  std::to_string(label.left) + ", " + std::to_string(label.right) +
+                                  ") x [" + std::to_string(label.top) + ", " +
+                                  std::to_string(label.bottom) + ")";
+        int inkLeft = label.right;
+        int inkRight = label.left - 1;
+        int inkTop = label.bottom;
+        int inkBottom = label.top - 1;
+        std::vector<bool> cellInked(label.text.size(), false);
+        for (int y = label.top; y < label.bottom; ++y) {
+            for (int x = label.left; x < label.right; ++x) {
+                if (!coloured(pixelAt(*labelled, x, y))) {
+                    continue;
+                }
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+                const auto k = static_cast<size_t>((x - label.left) / cell);
+                cellInked[std::min(k, cellInked.size() - 1)] = true;
+            }
+        }
+        if (inkRight < inkLeft) {
+            continue; // not drawn at all: DrawsEachLabelInsideItsBox says so
+        }
+        EXPECT_LT(inkLeft, label.left + cell / 2.0) << which << ": its ink starts at x " << inkLeft;
+        EXPECT_GE(inkRight, label.right - cell / 2.0)
+            << which << ": its ink ends at x " << inkRight;
+        const double middle = (label.top + label.bottom) / 2.0;
+        EXPECT_LT(inkTop, middle) << which << ": its ink starts at y " << inkTop;
+        EXPECT_GE(inkBottom, middle) << which << ": its ink ends at y " << inkBottom;
+        for (size_t k = 0; k < label.text.size(); ++k) {
+            const double cellLeft = label.left + static_cast<double>(k) * cell;
+            EXPECT_TRUE(label.text[k] == ' ' || cellInked[k])
+                << which << ": no ink where its character " << k + 1 << ", '" << label.text[k]
+                << "', should be, in x [" << cellLeft << ", " << cellLeft + cell << ")";
+        }
     }
 }
 
