@@ -455,6 +455,11 @@ double clearance(const std::vector<Piece>& pieces, const Box& box)
 // The room a label keeps around itself: from the drawing, and from the other labels.
 constexpr double drawingRoom = 2.0;
 constexpr double labelRoom = 2.0;
+// How much nearer a label stands to its own element than to any other: every other element's
+// pixels are at least this many times as far from its box, by their reach, so that the eye
+// cannot pair it with the wrong one. The reach is the geometry's: at a sharp corner, where few
+// pixels are lit, the pixels themselves are farther, so the factor is a generous one.
+constexpr double nearerByFactor = 4.0;
 
 bool overlaps(const Box& a, const Box& b, double room)
 {
@@ -463,8 +468,8 @@ bool overlaps(const Box& a, const Box& b, double room)
 }
 
 // Why a box will not do: what it covers or comes too close to, or the picture's edge; empty when
-// it is free. A label must also stand nearer to its own element than to any other, so that it
-// cannot be read as another's.
+// it is free. A label must also stand clearly nearer to its own element than to any other
+// (nearerByFactor), so that it cannot be read as another's.
 std::vector<std::string> inTheWay(const Box& box, std::size_t own, const Drawing& drawing,
                                   const std::vector<Label>& placed)
 {
@@ -475,7 +480,7 @@ std::vector<std::string> inTheWay(const Box& box, std::size_t own, const Drawing
     const double ownClearance = clearance(drawing.pieces[own], box);
     for (std::size_t e = 0; e < drawing.pieces.size(); ++e) {
         const double clear = clearance(drawing.pieces[e], box);
-        if (clear < drawingRoom || (e != own && clear < ownClearance)) {
+        if (clear < drawingRoom || (e != own && clear < nearerByFactor * ownClearance)) {
             found.push_back("the " + drawing.names[e]);
         }
     }

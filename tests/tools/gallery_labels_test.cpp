@@ -532,6 +532,76 @@ TEST_F(GalleryPicture, KeepsEveryLabelOffTheDrawing)
     }
 }
 
+TEST_F(GalleryPicture, StandsEachLabelClearlyNearerItsOwnElement)
+{
+    // A label is read as naming what it stands nearest to: every other element's white pixels
+    // are at least half as far again from its box as its own element's. Each white pixel of the
+    // screenshot is the nearest element's, if it lies within the element's line width (and a
+    // pixel of rasterising latitude) of what the element draws.
+    constexpr double clearlyNearer = 1.5;
+    Misses misses;
+    const std::vector<expected::Element>& scene = expected::scene();
+    std::vector<std::vector<std::pair<int, int>>> whitePixels(scene.size());
+    for (int row = 0; row < shot->height; ++row) {
+        for (int column = 0; column < shot->width; ++column) {
+            if (pixelAt(*shot, column, row) != harness::white) {
+                continue;
+            }
+            const WindowPoint centre = {column + 0.5, scene_mapping::imageRow(row) + 0.5};
+            double nearest = std::numeric_limits<double>::infinity();
+            size_t owner = scene.size();
+            for (size_t e = 0; e < scene.size(); ++e) {
+                const double d = distanceToElement(centre, scene[e]);
+                if (d < nearest && d <= scene[e].lineWidth / 2.0 + 1.5) {
+                    nearest = d;
+                    owner = e;
+                }
+            }
+            if (owner < scene.size()) {
+                whitePixels[owner].emplace_back(column, row);
+            }
+        }
+    }
+    // How far a box is from the nearest of some screenshot pixels, each a scale x scale square
+    // of the picture.
+    const auto distanceFrom = [&](const Label& label,
+                                  const std::vector<std::pair<int, int>>& pixels) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const auto& [column, row] : pixels) {
+            const int left = canvas.left + canvas.scale * column;
+            const int top = canvas.top + canvas.scale * row;
+            const int dx = std::max({label.left - (left + canvas.scale), 0, left - label.right});
+            const int dy = std::max({label.top - (top + canvas.scale), 0, top - label.bottom});
+            nearest = std::min(nearest, std::hypot(dx, dy));
+        }
+        return nearest;
+    };
+    for (const Label& label : labels) {
+        const auto own =
+            std::find_if(scene.begin(), scene.end(),
+                         [&](const expected::Element& each) { return each.name == label.element; });
+        ASSERT_NE(own, scene.end()) << "\"" << label.text << "\" names no element";
+        const double ownDistance =
+            distanceFrom(label, whitePixels[static_cast<size_t>(own - scene.begin())]);
+        if (std::isinf(ownDistance)) {
+            continue; // its element has no white pixel: the checks of where it points say so
+        }
+        for (size_t e = 0; e < scene.size(); ++e) {
+            if (scene[e].name == label.element || whitePixels[e].empty()) {
+                continue;
+            }
+            const double otherDistance = distanceFrom(label, whitePixels[e]);
+            if (otherDistance < clearlyNearer * ownDistance) {
+                misses.add() << "\"" << label.text << "\" stands " << ownDistance
+                             << " pixels from the " << label.element << "'s white pixels and "
+                             << otherDistance << " from the " << scene[e].name
+                             << "'s: " << labelRule << ", puts it where it may be read as the "
+                             << scene[e].name << "'s";
+            }
+        }
+    }
+}
+
 TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
 {
     // The boxes that the checks above rely on are where the text really is: every pixel that is
