@@ -1,8 +1,9 @@
 // The labelled gallery picture: tools/label-gallery runs on a fresh screenshot of the real
 // program, and every element of the gallery's description has its label, placed by the rule of
-// tools/gallery_labels.cpp, which points at its white pixels, stays inside the picture and
-// covers none of the drawing. That the committed pictures are what the program and the script
-// make now is made_by_make_pictures's check (tools/remake-pictures --check).
+// tools/gallery_labels.cpp, which points at its white pixels, stands clearly nearer them than
+// any other element's, stays inside the picture and covers none of the drawing, in a box that
+// fits its text as drawn. That the committed pictures are what the program and the script make
+// now is made_by_make_pictures's check (tools/remake-pictures --check).
 #include <gtest/gtest.h>
 
 #include <algorithm>
