@@ -2,9 +2,10 @@
 // (harness/gallery/gallery_description.h) named by its mode, and the vertices of the elements whose
 // order matters numbered in the order they are submitted, each placed by a rule (allLabels()
 // below, with the hints of labelHints()) off the drawing and off the other labels, beside what
-// it names. A label that the rule cannot place ends the program with status 1 and what is in
-// the way.
-//   gallery_labels            an ImageMagick draw script (convert -draw), in the picture's pixels
+// it names, its text measured with FreeType in the font that ImageMagick draws it with. A label
+// that the rule cannot place ends the program with status 1 and what is in the way.
+//   gallery_labels            an ImageMagick draw script (convert -draw), in the picture's pixels,
+//                             naming the font
 //   gallery_labels --canvas   the picture's size and where the enlarged screenshot goes in it
 //   gallery_labels --list     one line per label, its fields separated by tabs: the element it
 //                             names, where it points, its box, its text
@@ -24,6 +25,9 @@
 #include <utility>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "gallery_description.h"
 #include "scene_mapping.h"
 
@@ -39,16 +43,6 @@ constexpr int bottomMargin = 20;
 constexpr int screenshotSize = scene_mapping::defaultWindowSize;
 constexpr int pictureWidth = leftMargin + scale * screenshotSize + rightMargin;
 constexpr int pictureHeight = topMargin + scale * screenshotSize + bottomMargin;
-
-// The font that tools/label-gallery draws with, DejaVu Sans Mono Bold, measured in ems: every
-// character advances the same width, capitals and digits stand cap-height tall on the baseline,
-// and no glyph rises above the ascent or falls below the descent. ImageMagick's text renderer
-// fits the font to the pixel grid, so a character advances the whole number of pixels nearest
-// to its width.
-constexpr double advancePerEm = 1233.0 / 2048.0;
-constexpr double capHeightPerEm = 1493.0 / 2048.0;
-constexpr double ascentPerEm = 1901.0 / 2048.0;
-constexpr double descentPerEm = 483.0 / 2048.0;
 
 // Modes are named in amber, vertex numbers in sky blue: neither is white, so the picture's own
 // pixels stay told apart from the labels.
@@ -176,29 +170,119 @@ struct Label {
     Box box;
 };
 
-double textWidth(const std::string& text, Style style)
-{
-    return static_cast<double>(text.size()) * std::round(advancePerEm * style.fontSize);
-}
+// The font of the labels, DejaVu Sans Mono Bold from Debian's fonts-dejavu-core: the draw script
+// names this file, so ImageMagick draws with the font that is measured here.
+constexpr const char* fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
 
-double textHeight(Style style)
+// A font that cannot be read, or a glyph that it cannot render.
+struct FontFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The labels' font, measured with FreeType, the library that ImageMagick draws text with, and
+// loaded as ImageMagick loads it: sized at 72 dots per inch, so that a point is a pixel, and
+// each glyph hinted lightly to the pixel grid and rendered anti-aliased.
+class LabelFont {
+public:
+    LabelFont()
+    {
+        if (FT_Init_FreeType(&library_) != 0) {
+            throw FontFailure("FreeType does not start");
+        }
+        if (FT_New_Face(library_, fontFile, 0, &face_) != 0) {
+            FT_Done_FreeType(library_);
+            throw FontFailure(std::string("no font at ") + fontFile +
+                              " (Debian package fonts-dejavu-core; script/bootstrap docs "
+                              "installs it)");
+        }
+    }
+    LabelFont(const LabelFont&) = delete;
+    LabelFont& operator=(const LabelFont&) = delete;
+    ~LabelFont()
+    {
+        FT_Done_Face(face_);
+        FT_Done_FreeType(library_);
+    }
+
+    // Where a text's pixels may lie, from the left end of its baseline, y down: the pen's
+    // advance along the baseline, the font's line from its ascender to its descender, and every
+    // pixel of every glyph as FreeType renders it.
+    Box extent(const std::string& text, double pixelsPerEm)
+    {
+        setSize(pixelsPerEm);
+        const FT_Size_Metrics& line = face_->size->metrics;
+        Box box = {0.0, -fromFixed(line.ascender), 0.0, -fromFixed(line.descender)};
+        double pen = 0.0;
+        for (const char character : text) {
+            const FT_GlyphSlot glyph = render(character);
+            if (glyph->bitmap.width > 0 && glyph->bitmap.rows > 0) {
+                const double left = pen + glyph->bitmap_left;
+                const double top = -glyph->bitmap_top;
+                box.left = std::min(box.left, left);
+                box.top = std::min(box.top, top);
+                box.right = std::max(box.right, left + glyph->bitmap.width);
+                box.bottom = std::max(box.bottom, top + glyph->bitmap.rows);
+            }
+            // DejaVu Sans Mono, monospaced, has no kerning: the pen moves by the advances alone.
+            pen += fromFixed(glyph->advance.x);
+        }
+        box.right = std::max(box.right, pen);
+        return box;
+    }
+
+    // How tall a capital stands on the baseline: the H's height.
+    double capHeight(double pixelsPerEm)
+    {
+        setSize(pixelsPerEm);
+        return fromFixed(render('H')->metrics.horiBearingY);
+    }
+
+private:
+    // FreeType's sizes and positions are in 64ths of a pixel.
+    static double fromFixed(FT_Pos value) { return static_cast<double>(value) / 64.0; }
+
+    void setSize(double pixelsPerEm)
+    {
+        constexpr FT_UInt dotsPerInch = 72;
+        const auto size = static_cast<FT_F26Dot6>(std::lround(pixelsPerEm * 64.0));
+        if (FT_Set_Char_Size(face_, 0, size, dotsPerInch, dotsPerInch) != 0) {
+            throw FontFailure(std::string(fontFile) + " has no size of " +
+                              std::to_string(pixelsPerEm) + " pixels per em");
+        }
+    }
+
+    FT_GlyphSlot render(char character)
+    {
+        if (FT_Load_Char(face_, static_cast<unsigned char>(character),
+                         FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
+            throw FontFailure(std::string(fontFile) + " does not render '" + character + "'");
+        }
+        return face_->glyph;
+    }
+
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+LabelFont& labelFont()
 {
-    return std::ceil(ascentPerEm * style.fontSize) + std::ceil(descentPerEm * style.fontSize);
+    static LabelFont font;
+    return font;
 }
 
 // A label whose box has its top-left corner at (left, top).
 Label labelAt(const std::string& element, int vertexNumber, std::string text, Style style,
               PicturePoint topLeft)
 {
-    const double width = textWidth(text, style);
-    const double baselineY = topLeft.y + std::ceil(ascentPerEm * style.fontSize);
+    const Box extent = labelFont().extent(text, style.fontSize);
+    const PicturePoint baseline = {topLeft.x - extent.left, topLeft.y - extent.top};
     return {element,
             vertexNumber,
             std::move(text),
             style,
             {0, 0},
-            {topLeft.x, baselineY},
-            {topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + textHeight(style)}};
+            baseline,
+            {topLeft.x, topLeft.y, baseline.x + extent.right, baseline.y + extent.bottom}};
 }
 
 // A label placed by hand: its text stands on the reference point as align says, the point in
@@ -206,15 +290,15 @@ Label labelAt(const std::string& element, int vertexNumber, std::string text, St
 Label labelOn(const std::string& element, std::string text, Style style, PicturePoint reference,
               Align align)
 {
+    const Box extent = labelFont().extent(text, style.fontSize);
     double left = reference.x;
     if (align == Align::centre) {
-        left -= textWidth(text, style) / 2.0;
+        left -= (extent.right - extent.left) / 2.0;
     } else if (align == Align::right) {
-        left -= textWidth(text, style);
+        left -= extent.right - extent.left;
     }
-    const double baselineY = reference.y + capHeightPerEm * style.fontSize / 2.0;
-    return labelAt(element, 0, std::move(text), style,
-                   {left, baselineY - std::ceil(ascentPerEm * style.fontSize)});
+    const double baselineY = reference.y + labelFont().capHeight(style.fontSize) / 2.0;
+    return labelAt(element, 0, std::move(text), style, {left, baselineY + extent.top});
 }
 
 double distance(PicturePoint a, PicturePoint b)
@@ -371,6 +455,11 @@ double clearance(const std::vector<Piece>& pieces, const Box& box)
 // The room a label keeps around itself: from the drawing, and from the other labels.
 constexpr double drawingRoom = 2.0;
 constexpr double labelRoom = 2.0;
+// How much nearer a label stands to its own element than to any other: every other element's
+// pixels are at least this many times as far from its box, by their reach, so that the eye
+// cannot pair it with the wrong one. The reach is the geometry's: at a sharp corner, where few
+// pixels are lit, the pixels themselves are farther, so the factor is a generous one.
+constexpr double nearerByFactor = 4.0;
 
 bool overlaps(const Box& a, const Box& b, double room)
 {
@@ -379,8 +468,8 @@ bool overlaps(const Box& a, const Box& b, double room)
 }
 
 // Why a box will not do: what it covers or comes too close to, or the picture's edge; empty when
-// it is free. A label must also stand nearer to its own element than to any other, so that it
-// cannot be read as another's.
+// it is free. A label must also stand clearly nearer to its own element than to any other
+// (nearerByFactor), so that it cannot be read as another's.
 std::vector<std::string> inTheWay(const Box& box, std::size_t own, const Drawing& drawing,
                                   const std::vector<Label>& placed)
 {
@@ -391,7 +480,7 @@ std::vector<std::string> inTheWay(const Box& box, std::size_t own, const Drawing
     const double ownClearance = clearance(drawing.pieces[own], box);
     for (std::size_t e = 0; e < drawing.pieces.size(); ++e) {
         const double clear = clearance(drawing.pieces[e], box);
-        if (clear < drawingRoom || (e != own && clear < ownClearance)) {
+        if (clear < drawingRoom || (e != own && clear < nearerByFactor * ownClearance)) {
             found.push_back("the " + drawing.names[e]);
         }
     }
@@ -571,8 +660,9 @@ std::vector<Label> placeNumbers(std::size_t e, const Drawing& drawing,
     for (std::size_t v = 0; v < element.vertices.size(); ++v) {
         const PicturePoint at = exactlyInPicture(element.vertices[v]);
         const std::string text = std::to_string(v + 1);
-        const double width = textWidth(text, numberStyle);
-        const double height = textHeight(numberStyle);
+        const Box extent = labelFont().extent(text, numberStyle.fontSize);
+        const double width = extent.right - extent.left;
+        const double height = extent.bottom - extent.top;
         // The sides in order of how straight they point away from the element's centre.
         std::vector<Side> sides(std::begin(everySide), std::end(everySide));
         const auto awayness = [&](Side side) {
@@ -648,8 +738,9 @@ std::optional<Label> placeMode(std::size_t e, const Drawing& drawing,
         label.anchor = screenshotPixel(inScene(nearest->second));
         return label;
     }
-    const double width = textWidth(text, modeStyle);
-    const double height = textHeight(modeStyle);
+    const Box extent = labelFont().extent(text, modeStyle.fontSize);
+    const double width = extent.right - extent.left;
+    const double height = extent.bottom - extent.top;
     std::vector<Side> sides(std::begin(everySide), std::end(everySide));
     if (hint != nullptr && hint->side) {
         sides.erase(std::find(sides.begin(), sides.end(), *hint->side));
@@ -707,7 +798,7 @@ std::vector<Label> allLabels()
             throw Unplaceable("the " + name + "'s label \"" + modeText(expected::scene()[e], "") +
                               "\" has no free place near it: in the way are " + listed(blocking) +
                               "; move the element, or give it a side to try first or a place by "
-                              "hand in labelHints() in harness/gallery/gallery_description.cpp");
+                              "hand in labelHints() in tools/gallery_labels.cpp");
         }
         others.push_back(*mode);
         const std::vector<Label> numbers = placeNumbers(e, drawing, others);
@@ -719,6 +810,7 @@ std::vector<Label> allLabels()
 
 void printDrawScript(const std::vector<Label>& labels)
 {
+    std::printf("font '%s'\n", fontFile);
     for (const Label& label : labels) {
         std::printf("fill '%s' font-size %.0f text %.1f,%.1f '%s'\n", label.style.colour,
                     label.style.fontSize, label.baseline.x, label.baseline.y, label.text.c_str());
@@ -755,10 +847,13 @@ int main(int argc, char** argv)
     } catch (const Unplaceable& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
         return 1;
+    } catch (const FontFailure& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+        return 1;
     } catch (const std::exception& error) {
         // A hint for an element that the description does not hold.
-        std::fprintf(stderr, "%s: labelHints() in harness/gallery/gallery_description.cpp: %s\n",
-                     argv[0], error.what());
+        std::fprintf(stderr, "%s: labelHints() in tools/gallery_labels.cpp: %s\n", argv[0],
+                     error.what());
         return 1;
     }
     if (argc == 1) {

@@ -1,8 +1,9 @@
 // The labelled gallery picture: tools/label-gallery runs on a fresh screenshot of the real
 // program, and every element of the gallery's description has its label, placed by the rule of
-// tools/gallery_labels.cpp, which points at its white pixels, stays inside the picture and
-// covers none of the drawing. That the committed pictures are what the program and the script
-// make now is made_by_make_pictures's check (tools/remake-pictures --check).
+// tools/gallery_labels.cpp, which points at its white pixels, stands clearly nearer them than
+// any other element's, stays inside the picture and covers none of the drawing, in a box that
+// fits its text as drawn. That the committed pictures are what the program and the script make
+// now is made_by_make_pictures's check (tools/remake-pictures --check).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -532,6 +533,76 @@ TEST_F(GalleryPicture, KeepsEveryLabelOffTheDrawing)
     }
 }
 
+TEST_F(GalleryPicture, StandsEachLabelClearlyNearerItsOwnElement)
+{
+    // A label is read as naming what it stands nearest to: every other element's white pixels
+    // are at least half as far again from its box as its own element's. Each white pixel of the
+    // screenshot is the nearest element's, if it lies within the element's line width (and a
+    // pixel of rasterising latitude) of what the element draws.
+    constexpr double clearlyNearer = 1.5;
+    Misses misses;
+    const std::vector<expected::Element>& scene = expected::scene();
+    std::vector<std::vector<std::pair<int, int>>> whitePixels(scene.size());
+    for (int row = 0; row < shot->height; ++row) {
+        for (int column = 0; column < shot->width; ++column) {
+            if (pixelAt(*shot, column, row) != harness::white) {
+                continue;
+            }
+            const WindowPoint centre = {column + 0.5, scene_mapping::imageRow(row) + 0.5};
+            double nearest = std::numeric_limits<double>::infinity();
+            size_t owner = scene.size();
+            for (size_t e = 0; e < scene.size(); ++e) {
+                const double d = distanceToElement(centre, scene[e]);
+                if (d < nearest && d <= scene[e].lineWidth / 2.0 + 1.5) {
+                    nearest = d;
+                    owner = e;
+                }
+            }
+            if (owner < scene.size()) {
+                whitePixels[owner].emplace_back(column, row);
+            }
+        }
+    }
+    // How far a box is from the nearest of some screenshot pixels, each a scale x scale square
+    // of the picture.
+    const auto distanceFrom = [&](const Label& label,
+                                  const std::vector<std::pair<int, int>>& pixels) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const auto& [column, row] : pixels) {
+            const int left = canvas.left + canvas.scale * column;
+            const int top = canvas.top + canvas.scale * row;
+            const int dx = std::max({label.left - (left + canvas.scale), 0, left - label.right});
+            const int dy = std::max({label.top - (top + canvas.scale), 0, top - label.bottom});
+            nearest = std::min(nearest, std::hypot(dx, dy));
+        }
+        return nearest;
+    };
+    for (const Label& label : labels) {
+        const auto own =
+            std::find_if(scene.begin(), scene.end(),
+                         [&](const expected::Element& each) { return each.name == label.element; });
+        ASSERT_NE(own, scene.end()) << "\"" << label.text << "\" names no element";
+        const double ownDistance =
+            distanceFrom(label, whitePixels[static_cast<size_t>(own - scene.begin())]);
+        if (std::isinf(ownDistance)) {
+            continue; // its element has no white pixel: the checks of where it points say so
+        }
+        for (size_t e = 0; e < scene.size(); ++e) {
+            if (scene[e].name == label.element || whitePixels[e].empty()) {
+                continue;
+            }
+            const double otherDistance = distanceFrom(label, whitePixels[e]);
+            if (otherDistance < clearlyNearer * ownDistance) {
+                misses.add() << "\"" << label.text << "\" stands " << ownDistance
+                             << " pixels from the " << label.element << "'s white pixels and "
+                             << otherDistance << " from the " << scene[e].name
+                             << "'s: " << labelRule << ", puts it where it may be read as the "
+                             << scene[e].name << "'s";
+            }
+        }
+    }
+}
+
 TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
 {
     // The boxes that the checks above rely on are where the text really is: every pixel that is
@@ -542,7 +613,7 @@ TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
     int stray = 0;
     for (int y = 0; y < labelled->height; ++y) {
         for (int x = 0; x < labelled->width; ++x) {
-            if (coloured(pixelAt(*labelled, x, y)) && !insideSomeBox(x, y, 1) && stray++ < 5) {
+            if (coloured(pixelAt(*labelled, x, y)) && !insideSomeBox(x, y, 0) && stray++ < 5) {
                 ADD_FAILURE() << "picture pixel (" << x << ", " << y << ") in image coordinates "
                               << "is drawn outside every label's box";
             }
@@ -557,6 +628,59 @@ TEST_F(GalleryPicture, DrawsEachLabelInsideItsBox)
             }
         }
         EXPECT_GT(inked, 0) << "\"" << label.text << "\" is not drawn";
+    }
+}
+
+TEST_F(GalleryPicture, FitsEachBoxToItsText)
+{
+    // A box no larger than its text: the labels' font is monospaced, so a box of n characters
+    // is n cells of one width. The text's ink starts in the left half of the first cell and ends
+    // in the right half of the last, every cell of a character other than a space holds some of
+    // it, and it reaches into the upper and the lower half of the box.
+    const auto coloured = [](std::uint32_t colour) {
+        return colour != harness::white && colour != harness::black;
+    };
+    for (const Label& label : labels) {
+        ASSERT_FALSE(label.text.empty());
+        const double cell =
+            static_cast<double>(label.right - label.left) / static_cast<double>(label.text.size());
+        const std::string which = "\"" + label.text + "\" (" + label.element + ") in [" +
+                                  std::to_string(label.left) + ", " + std::to_string(label.right) +
+                                  ") x [" + std::to_string(label.top) + ", " +
+                                  std::to_string(label.bottom) + ")";
+        int inkLeft = label.right;
+        int inkRight = label.left - 1;
+        int inkTop = label.bottom;
+        int inkBottom = label.top - 1;
+        std::vector<bool> cellInked(label.text.size(), false);
+        for (int y = label.top; y < label.bottom; ++y) {
+            for (int x = label.left; x < label.right; ++x) {
+                if (!coloured(pixelAt(*labelled, x, y))) {
+                    continue;
+                }
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+                const auto k = static_cast<size_t>((x - label.left) / cell);
+                cellInked[std::min(k, cellInked.size() - 1)] = true;
+            }
+        }
+        if (inkRight < inkLeft) {
+            continue; // not drawn at all: DrawsEachLabelInsideItsBox says so
+        }
+        EXPECT_LT(inkLeft, label.left + cell / 2.0) << which << ": its ink starts at x " << inkLeft;
+        EXPECT_GE(inkRight, label.right - cell / 2.0)
+            << which << ": its ink ends at x " << inkRight;
+        const double middle = (label.top + label.bottom) / 2.0;
+        EXPECT_LT(inkTop, middle) << which << ": its ink starts at y " << inkTop;
+        EXPECT_GE(inkBottom, middle) << which << ": its ink ends at y " << inkBottom;
+        for (size_t k = 0; k < label.text.size(); ++k) {
+            const double cellLeft = label.left + static_cast<double>(k) * cell;
+            EXPECT_TRUE(label.text[k] == ' ' || cellInked[k])
+                << which << ": no ink where its character " << k + 1 << ", '" << label.text[k]
+                << "', should be, in x [" << cellLeft << ", " << cellLeft + cell << ")";
+        }
     }
 }
 
