@@ -33,6 +33,7 @@
 #include "observer.h"
 #include "picture_difference.h"
 #include "program_end.h"
+#include "time_limits.h"
 #include "time_scale.h"
 #include "x_window.h"
 
@@ -40,12 +41,8 @@ namespace {
 
 // The program draws all the time: a picture unchanged this long is the one it draws. A window
 // that stays black is looked at as long as harness::XConnection::blankLongEnough says instead,
-// time for a first frame however loaded the machine.
+// time for a first frame however loaded the machine. Not a limit: not on the time scale.
 constexpr std::chrono::milliseconds settleTime{300};
-// How long a step may take before the command gives up on a program that shows nothing: 10 s
-// on a fast machine, times the time scale (harness/processes/time_scale.h). The settling time above
-// is not on the scale: a wrong picture is reported as soon as it is known.
-const std::chrono::milliseconds patience = harness::scaled(std::chrono::seconds{10});
 // How many distinct GL errors are spelled out; the rest are counted.
 constexpr std::size_t reportedErrors = 5;
 
@@ -267,7 +264,7 @@ int compare(const std::string& program, const std::string& picturePath,
         return harness::matchesAll(frame, gallery.everyPixel(frame));
     };
     plan.settleTime = settleTime;
-    plan.patience = patience;
+    plan.patience = harness::galleryStepLimit;
     // Only the first frame is compared: a run that shows its picture is read no further than
     // one that does not.
     plan.callsRead = harness::unshownCallsRead;
