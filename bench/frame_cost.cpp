@@ -27,7 +27,7 @@
 #include "display.h"
 #include "frame_record.h"
 #include "opengl.h"
-#include "time_scale.h"
+#include "time_limits.h"
 #include "view_offset.h"
 
 // freeglut's own additions: glutMainLoopEvent, one turn of the event loop.
@@ -150,12 +150,8 @@ std::string inLibraryForm(std::string argument)
 }
 
 // A display routine whose frame never ends (an endless loop in a changed program) would keep
-// every figure from coming until the run's time limit: a watch on the first frames ends the run
-// once the main thread has worked on them this long (they take milliseconds), and says why: 5 s
-// on a fast machine, on the time scale (an emulated processor spends many times the processor
-// time on the same work).
-const std::chrono::milliseconds firstFramesWork = harness::scaled(std::chrono::seconds{5});
-
+// every figure from coming until the run's time limit: this watch ends the run once the main
+// thread has worked on its first frames for harness::firstFramesWork, and says why.
 class FirstFramesWatch {
 public:
     FirstFramesWatch() : watcher_([this, clock = mainThreadClock()] { watch(clock); }) {}
@@ -184,12 +180,12 @@ private:
     {
         const std::chrono::nanoseconds start = workSoFar(clock);
         while (!done_) {
-            if (workSoFar(clock) - start >= firstFramesWork) {
+            if (workSoFar(clock) - start >= harness::firstFramesWork) {
                 std::fprintf(stderr,
                              "frame_cost: the display routine's first frames have not ended after "
                              "%lld s of processor time: a frame that never ends (an endless "
                              "loop?); script/compare says where it is\n",
-                             static_cast<long long>(firstFramesWork.count() / 1000));
+                             static_cast<long long>(harness::firstFramesWork.count() / 1000));
                 std::_Exit(1);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds{50});

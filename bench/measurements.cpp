@@ -24,9 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a program may take to show its first frame, draw the next one or end, on this
-// machine's time scale (harness/processes/time_scale.h).
-const std::chrono::milliseconds programTimeout = harness::scaled(std::chrono::seconds{10});
+const std::chrono::milliseconds programTimeout = harness::benchProgramLimit;
 constexpr std::chrono::microseconds startUpPollInterval{500};
 constexpr std::chrono::milliseconds settleBetweenRuns{100};
 constexpr std::chrono::milliseconds memoryPollInterval{100};
@@ -42,9 +40,8 @@ constexpr const char* sanitizerCrashReport = "AddressSanitizer:DEADLYSIGNAL";
 // The line that frame_cost writes to its standard error once every figure is on its standard
 // output, before it closes its window and display.
 constexpr const char* figuresWrittenLine = "all_figures_written";
-// How long frame_cost may take to end after that line: closing takes milliseconds, a leak check
-// under the sanitizers a few seconds. A run still there then has hung in the driver's teardown.
-const std::chrono::milliseconds endingTimeout = harness::scaled(std::chrono::seconds{20});
+// A run still there after frameCostEndLimit has hung in the driver's teardown.
+const std::chrono::milliseconds endingTimeout = harness::frameCostEndLimit;
 constexpr std::chrono::milliseconds exitPollInterval{100};
 
 // frame_cost's benchmarks report under NAME/process_time/real_time, and with repetitions the
@@ -327,7 +324,7 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
         }
     }
     harness::DemoProcess process(frameCostBinary(), run);
-    const std::chrono::milliseconds limit = harness::scaled(options.timeout);
+    const std::chrono::milliseconds limit = options.timeout;
     const auto deadline = Clock::now() + limit;
     std::optional<Clock::time_point> figuresWritten;
     std::optional<harness::ExitResult> exit;

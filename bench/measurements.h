@@ -10,6 +10,7 @@
 
 #include "demo_process.h"
 #include "statistics.h"
+#include "time_limits.h"
 
 namespace bench {
 
@@ -40,9 +41,8 @@ struct FrameCostOptions {
     double warmUpSeconds = 0.1;  // before each: the renderer compiles its code on first use
     int repetitions = 7;
     std::string filter = "."; // which benchmarks, as a regular expression
-    // How long a run may take before it counts as hung (and fails, saying so), on a fast
-    // machine: runFrameCost puts it on the time scale.
-    std::chrono::milliseconds timeout{600000};
+    // How long a run may take before it counts as hung (and fails, saying so).
+    std::chrono::milliseconds timeout = harness::frameCostRunLimit;
 };
 
 // Three repetitions of half a second: an in-process loop run beside the counts from outside.

@@ -401,8 +401,7 @@ int main(int argc, char** argv)
         bench::ProgramRunOptions programRun;
         int startUpRuns = 9;
         if (options.quick) {
-            // A run that takes longer than this has hung: a quick one takes about a second.
-            frameCost.timeout = std::chrono::seconds{30};
+            frameCost.timeout = harness::quickFrameCostLimit;
             frameCost.minimumSeconds = 0.01;
             frameCost.warmUpSeconds = 0.0;
             frameCost.repetitions = 1;

@@ -37,6 +37,7 @@
 #include "scene_mapping.h"
 #include "source_copy.h"
 #include "statistics.h"
+#include "time_limits.h"
 #include "time_scale.h"
 #include "x_server.h"
 #include "x_window.h"
@@ -52,10 +53,9 @@ constexpr const char* timedStep = TIMED_STEP;
 
 // How often the window is looked at while a round is timed: a pixel read costs a round trip.
 constexpr std::chrono::milliseconds pollInterval{1};
-// Longer than any round may take: past it, the round is given up on, and the run fails. On this
-// machine's time scale (harness/processes/time_scale.h), as the first build's limit.
-const std::chrono::milliseconds roundLimit = harness::scaled(120s);
-const std::chrono::milliseconds firstBuildLimit = harness::scaled(600s);
+// Past these, the round or the first build is given up on, and the run fails.
+const std::chrono::milliseconds roundLimit = harness::latencyRoundLimit;
+const std::chrono::milliseconds firstBuildLimit = harness::latencyFirstBuildLimit;
 
 // The one-line change, and a point that it lights: inside the triangle's new tip, 0.07 above
 // its new apex and 0.08 below the old one, where nothing else is drawn; the pixels round it are

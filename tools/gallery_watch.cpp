@@ -38,7 +38,7 @@
 #include "process_table.h"
 #include "shown_window.h"
 #include "source_saves.h"
-#include "time_scale.h"
+#include "time_limits.h"
 
 namespace {
 
@@ -51,18 +51,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds quietAfterSave{150};
 // How often the watch looks at what it has started while it waits for it or for a save.
 constexpr std::chrono::milliseconds lookInterval{50};
-// How long a process asked to end (SIGTERM) may take before it is killed outright; how long the
-// X server may take to take an ended program's window away; how long the watch, as it ends,
-// waits for everything it started to have ended. Each on this machine's time scale
-// (harness/processes/time_scale.h); the quiet after a save and the looks are not limits, and are
-// not.
-const std::chrono::milliseconds endGrace = harness::scaled(std::chrono::seconds{2});
-const std::chrono::milliseconds windowGoneGrace = harness::scaled(std::chrono::seconds{2});
-const std::chrono::milliseconds cleanUpPatience = harness::scaled(std::chrono::seconds{5});
 // How many lines of the compiler's messages are printed; all of them are in the build's log.
 constexpr std::size_t shownBuildLines = 40;
-// How long tools/build-messages may take to read the build's log, on the time scale.
-const std::chrono::milliseconds buildMessagesPatience = harness::scaled(std::chrono::seconds{10});
 // How many lines of a program's standard error are printed when it ends by itself.
 constexpr std::size_t shownErrorLines = 10;
 
@@ -153,7 +143,7 @@ void endGently(harness::DemoProcess& child)
 {
     if (child.running()) {
         kill(-child.pid(), SIGTERM);
-        if (!child.waitForExit(endGrace)) {
+        if (!child.waitForExit(harness::endGraceLimit)) {
             child.kill();
         }
     }
@@ -325,7 +315,7 @@ std::vector<std::string> Watch::buildMessages(const std::string& log, bool built
     harness::DemoOptions options;
     options.arguments = {built ? "succeeded" : "failed", options_.sourceDir, log};
     harness::DemoProcess messages(options_.sourceDir + "/tools/build-messages", options);
-    messages.waitForExit(buildMessagesPatience);
+    messages.waitForExit(harness::buildMessagesLimit);
     messages.kill();
     return linesOf(messages.standardOutput());
 }
@@ -378,7 +368,7 @@ void Watch::endShown()
     lookAtShownProgram(); // where its window is now
     if (shown_) {
         endGently(*shown_);
-        window_->waitUntilGone(windowGoneGrace);
+        window_->waitUntilGone(harness::windowGoneLimit);
         shown_.reset();
     }
 }
@@ -503,7 +493,7 @@ void Watch::endEverything()
         shown_.reset();
     }
     // Whatever is left: what the children started and left behind, and anything still ending.
-    const auto deadline = Clock::now() + cleanUpPatience;
+    const auto deadline = Clock::now() + harness::cleanUpLimit;
     while (!harness::childrenOf(getpid()).empty() && Clock::now() < deadline) {
         endOrphans(0);
         std::this_thread::sleep_for(lookInterval);

@@ -19,6 +19,7 @@
 
 #include "session_files.h"
 #include "tied_fork.h"
+#include "time_limits.h"
 #include "time_scale.h"
 #include "waits.h"
 
@@ -26,14 +27,8 @@ namespace harness {
 
 namespace {
 
-// How long mutter may take to start Xwayland and run its command on a fast machine, before the
-// time scale (harness/processes/time_scale.h); it usually takes half a second.
-constexpr std::chrono::milliseconds startTimeout{20000};
+// How often the wait for the start looks.
 constexpr std::chrono::milliseconds startPollInterval{10};
-// How long the session may take to end once its command has been let go, on a fast machine:
-// mutter, Xwayland and the session bus usually end within a second. What is left after that is
-// killed.
-constexpr std::chrono::milliseconds stopTimeout{10000};
 
 // What mutter runs once Xwayland takes clients, with DISPLAY and XAUTHORITY set for it: it writes
 // both, a line each, into the file $1 (renamed into place, so that it is read whole), then reads
@@ -169,7 +164,7 @@ MutterServer::MutterServer() : runtimeDirectory_(makeRuntimeDirectory("mutter"))
         stop();
         throw std::runtime_error("cannot make the pipes for mutter in " + runtimeDirectory_);
     }
-    const int stopLimitMs = static_cast<int>(scaled(stopTimeout).count());
+    const int stopLimitMs = static_cast<int>(mutterStopLimit.count());
     keeper_ = fork();
     if (keeper_ < 0) {
         stop();
@@ -182,7 +177,7 @@ MutterServer::MutterServer() : runtimeDirectory_(makeRuntimeDirectory("mutter"))
     close(stopPipe[0]);
     stopKeeper_ = stopPipe[1];
 
-    const std::chrono::milliseconds limit = scaled(startTimeout);
+    const std::chrono::milliseconds limit = mutterStartLimit;
     const Wait wait("mutter to open its X display", limit);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {

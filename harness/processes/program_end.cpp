@@ -15,15 +15,11 @@
 #include <cxxabi.h>
 
 #include "signal_name.h"
-#include "time_scale.h"
+#include "time_limits.h"
 
 namespace harness {
 
 namespace {
-
-// How long eu-stack may take to read a stack, on a fast machine: it takes a tenth of a second.
-// On the time scale where it is used.
-constexpr std::chrono::milliseconds stackReadingPatience{5000};
 
 // What apitrace prints when it catches a signal in the program, before its backtrace, and
 // after it.
@@ -166,7 +162,7 @@ Whereabouts whereIs(pid_t pid)
     // frames of their own, and each frame's source line.
     options.arguments = {"-1", "-i", "-s", "-p", std::to_string(pid)};
     DemoProcess stack("eu-stack", options);
-    const auto ended = stack.waitForExit(scaled(stackReadingPatience));
+    const auto ended = stack.waitForExit(stackReadingLimit);
     if (!ended) {
         stack.kill();
         return {{}, "eu-stack did not read its stack in time"};

@@ -15,6 +15,7 @@
 
 #include "session_files.h"
 #include "tied_fork.h"
+#include "time_limits.h"
 #include "time_scale.h"
 #include "waits.h"
 
@@ -22,9 +23,7 @@ namespace harness {
 
 namespace {
 
-// How long weston may take to open its X display on a fast machine; it usually takes a few
-// milliseconds.
-constexpr std::chrono::milliseconds startTimeout{10000};
+// How often the wait for the start looks.
 constexpr std::chrono::milliseconds startPollInterval{10};
 
 // What weston's log says once X clients can connect, followed by the display name.
@@ -87,7 +86,7 @@ WestonServer::WestonServer() : runtimeDirectory_(makeRuntimeDirectory("weston"))
         _exit(127);
     }
 
-    const std::chrono::milliseconds limit = scaled(startTimeout);
+    const std::chrono::milliseconds limit = westonStartLimit;
     const Wait wait("weston to open its X display", limit);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {

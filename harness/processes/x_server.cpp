@@ -15,6 +15,7 @@
 
 #include "mutter_server.h"
 #include "tied_fork.h"
+#include "time_limits.h"
 #include "time_scale.h"
 #include "waits.h"
 #include "weston_server.h"
@@ -22,9 +23,6 @@
 namespace harness {
 
 namespace {
-
-// How long Xvfb may take to say it is ready on a fast machine; it usually takes about 0.3 s.
-constexpr std::chrono::milliseconds startTimeout{10000};
 
 // The environment variable that chooses the server, and the names it takes.
 constexpr const char* choiceVariable = "TAVRILON_DISPLAY_SERVER";
@@ -105,7 +103,7 @@ void XServer::startXvfb()
     close(ready[1]);
 
     // Xvfb writes its display number, then a newline, once it accepts connections.
-    const std::chrono::milliseconds limit = scaled(startTimeout);
+    const std::chrono::milliseconds limit = xvfbStartLimit;
     const Wait wait("Xvfb to say its display number", limit);
     std::string number;
     pollfd waitForNumber{ready[0], POLLIN, 0};

@@ -17,7 +17,7 @@
 #include "expected_picture.h"
 #include "picture_difference.h"
 #include "program_end.h"
-#include "time_scale.h"
+#include "time_limits.h"
 
 namespace report {
 
@@ -240,8 +240,7 @@ harness::RunPlan comparePlan(const std::string& program)
         return harness::matchesAll(frame, gallery->everyPixel(frame));
     };
     plan.settleTime = settleTime;
-    // How long a step may take before the command gives up on a program that shows nothing.
-    plan.patience = harness::scaled(std::chrono::seconds{10});
+    plan.patience = harness::galleryStepLimit;
     // Only the first frame is compared: a run that shows its picture is read no further than
     // one that does not.
     plan.callsRead = harness::unshownCallsRead;

@@ -17,9 +17,6 @@ namespace harness {
 
 namespace {
 
-// How long apitrace may take to write its trace out once a stuck program is interrupted: 2 s on
-// a fast machine, on the time scale.
-const std::chrono::milliseconds flushPatience = scaled(std::chrono::seconds{2});
 // What apitrace writes when it catches a signal in the program it runs.
 constexpr const char* caughtSignal = "apitrace: warning: caught signal";
 
@@ -153,7 +150,7 @@ void endProgram(XConnection& x, DemoProcess& demo, const std::optional<Window>& 
     if (demo.programPid() > 0) {
         kill(demo.programPid(), SIGINT);
     }
-    seen.exit = demo.waitForExit(flushPatience);
+    seen.exit = demo.waitForExit(traceFlushLimit);
     if (!seen.exit) {
         demo.kill();
     }

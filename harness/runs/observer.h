@@ -15,18 +15,11 @@
 #include "demo_process.h"
 #include "frame.h"
 #include "program_end.h"
-#include "time_scale.h"
+#include "time_limits.h"
 #include "x_window.h"
 
 namespace harness {
 
-// How much processor time the program may use after q without ending. It ends in a tenth of a
-// second of it, its trace written out; one that has used this much and goes on is stuck (in a
-// frame that never finishes, most likely), and is looked at and ended from outside. A loaded
-// machine gives it less a second, and the wait is longer there. On the time scale all the same:
-// an emulated processor (qemu-user) takes many times the processor time for the same work, its
-// end in Mesa's and the toolkit's code run for the first time included.
-inline const std::chrono::milliseconds quitWork = scaled(std::chrono::seconds{1});
 // How many calls are read of the trace of a program that is stuck or shows nothing: its first
 // frames and many more, but not the millions that an endless loop of glVertex calls leaves, or
 // frames refused as fast as the processor can refuse them.

@@ -52,10 +52,6 @@ bool pollUntil(const std::string& what, std::chrono::milliseconds timeout,
     }
 }
 
-// How long to wait for the compositor to say that Xwayland has ended, once the connection has
-// broken, on a fast machine.
-constexpr std::chrono::milliseconds lostServerGrace{2000};
-
 // Xlib calls this when the connection breaks, and ends the process if it returns. Under a
 // compositor that means Xwayland has gone: say why, from the compositor's log or messages,
 // before the test binary ends.
@@ -64,7 +60,7 @@ int reportLostServer(Display* /*display*/)
     XServer& server = XServer::shared();
     // The connection may break before the compositor has noticed that Xwayland has gone.
     if (server.kind() != DisplayServer::xvfb) {
-        pollUntil("the compositor to say why Xwayland has gone", scaled(lostServerGrace),
+        pollUntil("the compositor to say why Xwayland has gone", lostServerLimit,
                   [&] { return !server.failure().empty(); });
     }
     std::fprintf(stderr, "the connection to the test X server, %s, broke. %s\n",

@@ -12,7 +12,7 @@
 #include <X11/Xlib.h>
 
 #include "frame.h"
-#include "time_scale.h"
+#include "time_limits.h"
 #include "watched_program.h"
 
 namespace harness {
@@ -21,16 +21,6 @@ class DemoProcess;
 
 // The demo's window title, exactly.
 constexpr const char* demoTitle = "OpenGL Tavrilon";
-
-// How long the harness waits for a window, a frame or an exit before it gives up, on a fast
-// machine. Generous, since a wait ends at once when the condition comes true, a wrong picture
-// is given up on as soon as it has settled, and only a program that never shows it waits it
-// out; a loaded machine may take seconds to start the first process. Two such waits and an
-// exit still end well inside the 120 s that ctest gives a test.
-constexpr std::chrono::milliseconds baseTimeout{20000};
-// The same on this machine's time scale (harness/processes/time_scale.h): what every wait below
-// takes when it is given no limit of its own.
-inline const std::chrono::milliseconds defaultTimeout = scaled(baseTimeout);
 
 struct WindowGeometry {
     int x = 0; // position of the top-left corner on the screen

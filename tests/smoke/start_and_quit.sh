@@ -5,13 +5,11 @@
 set -euo pipefail
 binary=$1
 tools_dir="$(cd "$(dirname "$0")/../../tools" && pwd)"
-# How long the window may take to appear, and the program to end after q: 10 s on a fast
-# machine, on the suite's time scale.
-patience=$("$tools_dir/time-scale" --seconds 10)
+# How long the window may take to appear, and the program to end after q.
+patience=$("$tools_dir/time-limit" scriptWindowLimit)
 patience_note="$patience s (time scale ${TAVRILON_TIME_SCALE:-1}, TAVRILON_TIME_SCALE)"
-# How much processor time the program may use after q before it counts as stuck, in clock ticks:
-# a second of it on a fast machine, on the same scale.
-quit_work=$(($("$tools_dir/time-scale" --seconds 1) * $(getconf CLK_TCK)))
+# How much processor time the program may use after q before it counts as stuck, in clock ticks.
+quit_work=$(($("$tools_dir/time-limit" quitWork) * $(getconf CLK_TCK)))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

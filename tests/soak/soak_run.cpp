@@ -16,6 +16,7 @@
 #include "frame.h"
 #include "key_events.h"
 #include "run_limit.h"
+#include "time_limits.h"
 #include "time_scale.h"
 #include "x_window.h"
 
@@ -43,12 +44,6 @@ constexpr int maxWindowHeight = 900;
 constexpr int programWindowSide = 600;
 constexpr std::chrono::seconds sampleInterval{1};
 
-// How long the key echo may take to answer a stroke, on this machine's time scale
-// (harness/processes/time_scale.h).
-const std::chrono::milliseconds echoTimeout = harness::scaled(std::chrono::seconds{2});
-// The longest the demo may go without a frame, or without ending after q, before it counts as
-// stopped, on the time scale too.
-const std::chrono::milliseconds programTimeout = harness::scaled(std::chrono::seconds{10});
 // Before the first memory sample the demo draws warmFrames frames, or as many as a slow machine
 // draws in warmUpLimit (an emulated one draws a few dozen a second): the warm-up is shorter
 // there, never failed, so this is a length of the measurement, not a limit on the time scale.
@@ -137,7 +132,7 @@ std::vector<LearntStroke> learnStrokes(harness::XConnection& x,
         XFlush(x.display());
 
         std::vector<std::string> printed;
-        const auto deadline = Clock::now() + echoTimeout;
+        const auto deadline = Clock::now() + harness::soakEchoLimit;
         for (;;) {
             printed = lines(echo.standardOutput());
             if (printed.size() > seen && printed.back() == markerLine) {
@@ -145,7 +140,7 @@ std::vector<LearntStroke> learnStrokes(harness::XConnection& x,
             }
             if (Clock::now() >= deadline) {
                 throw std::runtime_error("the key echo window did not answer " + stroke.label +
-                                         " in " + harness::describeLimit(echoTimeout));
+                                         " in " + harness::describeLimit(harness::soakEchoLimit));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds{1});
         }
@@ -204,7 +199,7 @@ void sampleAtProgramSize(harness::XConnection& x, Window window, CountedProgram&
                          SoakResult& result, long& sample)
 {
     x.resize(window, programWindowSide, programWindowSide);
-    program.waitForFrames(program.count().frames + settleFrames, programTimeout);
+    program.waitForFrames(program.count().frames + settleFrames, harness::soakProgramLimit);
     sampleMemory(program, result, sample);
 }
 
@@ -332,10 +327,10 @@ SoakResult runSoak(double seconds, unsigned int seed)
                                  harness::describeLimit(harness::defaultTimeout) + ": " +
                                  x.watchedProgramState());
     }
-    if (!program.waitForFrames(1, programTimeout)) {
+    if (!program.waitForFrames(1, harness::soakProgramLimit)) {
         throw std::runtime_error(program.process().running()
                                      ? "the demo drew no frame in its first " +
-                                           harness::describeLimit(programTimeout)
+                                           harness::describeLimit(harness::soakProgramLimit)
                                      : "the demo ended before its first frame");
     }
     const auto warmUpEnd = Clock::now() + warmUpLimit;
@@ -363,7 +358,7 @@ SoakResult runSoak(double seconds, unsigned int seed)
     result.pictureRestored =
         x.waitForFrame(
              *window, [&](const harness::Frame& frame) { return frame == *initial; },
-             programTimeout, &last)
+             harness::soakProgramLimit, &last)
             .has_value();
     result.finalOffsetX = program.record().translateX.load();
     result.finalOffsetY = program.record().translateY.load();
@@ -380,7 +375,7 @@ SoakResult runSoak(double seconds, unsigned int seed)
     // q, as a real key press, must still end it.
     harness::noteStep("running the soak: the demo's exit on q");
     x.pressKey(*window, XK_q);
-    result.quit = program.process().waitForExit(programTimeout);
+    result.quit = program.process().waitForExit(harness::soakProgramLimit);
     return result;
 }
 

@@ -17,6 +17,7 @@
 #include "described_frame.h"
 #include "expected_frame.h"
 #include "scene_mapping.h"
+#include "time_limits.h"
 #include "time_scale.h"
 #include "traced_run.h"
 #include "traced_run_checks.h"
@@ -33,12 +34,6 @@ using trace::Call;
 // megabyte.
 constexpr int idleRepaints = 20;
 
-// How long the repaints may take in all, on this machine's time scale
-// (harness/processes/time_scale.h). Generous, so that a slow machine (an emulated one draws a dozen
-// frames a second under apitrace) makes the test slower, never red; with the start, the q and the
-// dump it stays well inside the 120 s that ctest gives the test at the same scale.
-const std::chrono::milliseconds idleLimit = harness::scaled(std::chrono::seconds{40});
-
 // The block, in X's coordinates from the top-left corner, over empty space in the lower left,
 // and the window pixel (from the lower left) at its centre.
 constexpr int blockLeft = 20;
@@ -53,12 +48,12 @@ constexpr std::chrono::milliseconds repaintPollInterval{2};
 int idleRepaintsSeen = 0;
 
 // Paints the block white and waits for the program to draw the black background over it, again
-// and again, until idleRepaints frames have been seen or idleLimit has passed.
+// and again, until idleRepaints frames have been seen or harness::repaintsLimit has passed.
 std::string watchRepaints(harness::XConnection& x, Window window)
 {
     const harness::Wait wait(std::to_string(idleRepaints) + " repaints of the window with no input",
-                             idleLimit);
-    const auto deadline = std::chrono::steady_clock::now() + idleLimit;
+                             harness::repaintsLimit);
+    const auto deadline = std::chrono::steady_clock::now() + harness::repaintsLimit;
     while (idleRepaintsSeen < idleRepaints && std::chrono::steady_clock::now() < deadline) {
         x.paintRectangle(window, blockLeft, blockTop, blockSide, blockSide, harness::white);
         for (;;) {
@@ -170,7 +165,7 @@ TEST_F(IdleTrace, FramesKeepComingWithNoInput)
     ASSERT_TRUE(idleRun().showedNothing.empty()) << idleRun().showedNothing;
     EXPECT_EQ(idleRepaintsSeen, idleRepaints)
         << "frames seen repainting the window with no input, within "
-        << harness::describeLimit(idleLimit);
+        << harness::describeLimit(harness::repaintsLimit);
     EXPECT_GE(idleFrames().frames.size(), static_cast<std::size_t>(idleRepaintsSeen))
         << "frames in the trace, against the repaints seen";
 }

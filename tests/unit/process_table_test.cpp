@@ -24,7 +24,7 @@
 
 #include "process_table.h"
 #include "tied_fork.h"
-#include "time_scale.h"
+#include "time_limits.h"
 #include "waits.h"
 
 namespace {
@@ -47,9 +47,7 @@ constexpr long spinTurnsBetweenLooks = 100000;
 constexpr std::size_t mappedBytes = std::size_t{512} << 20;
 constexpr std::size_t touchedBytes = std::size_t{64} << 20;
 
-// How long a program just started may take to fall asleep, on a fast machine (the time scale
-// multiplies it), and how often the wait looks.
-constexpr std::chrono::milliseconds sleepLimit{10000};
+// How often the wait for a process's state looks.
 constexpr std::chrono::milliseconds statePollInterval{1};
 
 // A child of the test, killed and reaped when the test is done with it.
@@ -134,11 +132,11 @@ void spinInTheKernelAndStop(std::chrono::milliseconds until)
     raise(SIGSTOP);
 }
 
-// Waits until the process is in the state given (as the table reads it), up to sleepLimit: its
-// last state, '?' if it has gone.
+// Waits until the process is in the state given (as the table reads it), up to
+// harness::fallAsleepLimit: its last state, '?' if it has gone.
 char waitForState(pid_t pid, char wanted)
 {
-    const std::chrono::milliseconds limit = harness::scaled(sleepLimit);
+    const std::chrono::milliseconds limit = harness::fallAsleepLimit;
     const harness::Wait wait(
         std::string("process ") + std::to_string(pid) + " to be in state " + wanted, limit);
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -41,6 +41,7 @@
 #include "process_table.h"
 #include "scene_mapping.h"
 #include "source_copy.h"
+#include "time_limits.h"
 #include "time_scale.h"
 #include "x_server.h"
 #include "x_window.h"
@@ -53,13 +54,6 @@ using namespace std::chrono_literals;
 constexpr const char* sourceDir = TAVRILON_SOURCE_DIR;
 constexpr const char* treeDir = WATCH_TEST_TREE;
 
-// Limits at which a wait gives up and fails: no wait takes them, each ends as soon as what it
-// waits for is there. The first build compiles the harness and the learner's command as well as
-// the program; a busy machine with two cores may take minutes. Each on this machine's time
-// scale (harness/processes/time_scale.h).
-const std::chrono::milliseconds firstBuildLimit = harness::scaled(400s);
-const std::chrono::milliseconds roundLimit = harness::scaled(90s);
-const std::chrono::milliseconds endLimit = harness::scaled(30s);
 constexpr std::chrono::milliseconds pollInterval = 50ms;
 // Processor time after which a program that never finishes its first frame is taken to be in
 // its endless loop, past every call it makes to the X server.
@@ -432,7 +426,8 @@ public:
         if (kill(-watch_->pid(), SIGINT) != 0) {
             return ::testing::AssertionFailure() << "SIGINT could not be sent";
         }
-        const std::optional<harness::ExitResult> ended = watch_->waitForExit(endLimit);
+        const std::optional<harness::ExitResult> ended =
+            watch_->waitForExit(harness::watchEndLimit);
         if (!ended) {
             return ::testing::AssertionFailure() << "the watch did not end on SIGINT";
         }
@@ -441,7 +436,7 @@ public:
                    << "the watch ended with " << harness::describe(*ended) << "; it printed:\n"
                    << output() << watch_->standardError();
         }
-        const std::string left = stillRunning(mark_, endLimit);
+        const std::string left = stillRunning(mark_, harness::watchEndLimit);
         if (!left.empty()) {
             return ::testing::AssertionFailure() << "still running after the watch ended:" << left;
         }
@@ -497,7 +492,7 @@ protected:
     // Every case starts from the gallery in the window, with the watch waiting for a save.
     void SetUp() override
     {
-        ASSERT_TRUE(session->waitForRoundsEnded(1, firstBuildLimit));
+        ASSERT_TRUE(session->waitForRoundsEnded(1, harness::watchFirstBuildLimit));
         // The cases change the gallery and look for the change: they need the program as it is
         // to draw the gallery, as the learner's command, which the watch ran on it, says. If it
         // does not, the first case says so once, and the others would only wait to repeat it.
@@ -515,14 +510,15 @@ protected:
             const int started = session->roundsStarted();
             saveInPlace(session->gallery(), session->original());
             ASSERT_TRUE(session->waitUntil([&] { return session->roundsStarted() > started; },
-                                           roundLimit, "round for the undone change"));
+                                           harness::watchRoundLimit,
+                                           "round for the undone change"));
         }
         ASSERT_TRUE(
             session->waitUntil([&] { return session->roundsEnded() == session->roundsStarted(); },
-                               roundLimit, "end of the round under way"));
+                               harness::watchRoundLimit, "end of the round under way"));
         harness::Frame lastSeen;
-        ASSERT_TRUE(session->waitForWindowShowing(showsGallery, roundLimit, "gallery in the window",
-                                                  &lastSeen))
+        ASSERT_TRUE(session->waitForWindowShowing(showsGallery, harness::watchRoundLimit,
+                                                  "gallery in the window", &lastSeen))
             << harness::saveForInspection(lastSeen, "start");
     }
 
@@ -552,11 +548,11 @@ TEST_F(Watch, SavedVertexShowsInTheOldWindowsPlaceAndTheOldProgramIsGone)
             const harness::WindowGeometry now = session->x.geometry(*window);
             return now.x == movedX && now.y == movedY;
         },
-        roundLimit, "window moved"));
+        harness::watchRoundLimit, "window moved"));
 
     saveInPlace(session->gallery(), withMovedApex());
     harness::Frame lastSeen;
-    const auto shown = session->waitForWindowShowing(showsMovedApex, roundLimit,
+    const auto shown = session->waitForWindowShowing(showsMovedApex, harness::watchRoundLimit,
                                                      "moved apex in the window", &lastSeen);
     ASSERT_TRUE(shown) << harness::saveForInspection(lastSeen, "moved-apex");
 
@@ -571,7 +567,7 @@ TEST_F(Watch, SavedVertexShowsInTheOldWindowsPlaceAndTheOldProgramIsGone)
     // learner, and one read before the window opened may be no place at all.
     ASSERT_TRUE(session->waitUntil(
         [&] { return session->rounds().back().find(newProgramShown) != std::string::npos; },
-        roundLimit, "\"" + std::string(newProgramShown) + "\""));
+        harness::watchRoundLimit, "\"" + std::string(newProgramShown) + "\""));
     EXPECT_EQ(session->output().find(", at +"), std::string::npos) << session->output();
 }
 
@@ -581,14 +577,14 @@ TEST_F(Watch, ChangeAndRevertShowHoweverTheEditorSaves)
         SCOPED_TRACE("saved " + style.name);
         style.save(session->gallery(), withMovedApex());
         harness::Frame lastSeen;
-        ASSERT_TRUE(session->waitForWindowShowing(showsMovedApex, roundLimit,
+        ASSERT_TRUE(session->waitForWindowShowing(showsMovedApex, harness::watchRoundLimit,
                                                   "moved apex saved " + style.name, &lastSeen))
             << harness::saveForInspection(lastSeen, "moved-apex-" + style.name);
 
         style.save(session->gallery(), session->original());
         ASSERT_TRUE(session->waitForWindowShowing(
-            showsGallery, roundLimit, "gallery back after the revert saved " + style.name,
-            &lastSeen))
+            showsGallery, harness::watchRoundLimit,
+            "gallery back after the revert saved " + style.name, &lastSeen))
             << harness::saveForInspection(lastSeen, "reverted-" + style.name);
     }
 }
@@ -603,7 +599,7 @@ TEST_F(Watch, BuildErrorPrintsTheCompilersMessageAndKeepsTheLastGoodWindow)
     const std::string broken = replaced(session->original(), pointsBegin, "    glBegin(GL_POINTS)");
     const int line = lineOf(broken, "    glBegin(GL_POINTS)");
     saveAsVimDoes(session->gallery(), broken);
-    ASSERT_TRUE(session->waitForRoundsEnded(ended + 1, roundLimit));
+    ASSERT_TRUE(session->waitForRoundsEnded(ended + 1, harness::watchRoundLimit));
 
     const std::string round = session->rounds().back();
     const std::regex located("(^|\\n)scene/gallery\\.cpp:(" + std::to_string(line) + "|" +
@@ -623,8 +619,8 @@ TEST_F(Watch, BuildErrorPrintsTheCompilersMessageAndKeepsTheLastGoodWindow)
 
     EXPECT_EQ(session->programsOnDisplay(), before) << "the last good program should still run";
     harness::Frame lastSeen;
-    EXPECT_TRUE(
-        session->waitForWindowShowing(showsGallery, roundLimit, "the last good picture", &lastSeen))
+    EXPECT_TRUE(session->waitForWindowShowing(showsGallery, harness::watchRoundLimit,
+                                              "the last good picture", &lastSeen))
         << harness::saveForInspection(lastSeen, "kept");
 }
 
@@ -639,13 +635,13 @@ TEST_F(Watch, SeveralFilesSavedAtOnceMakeOneRound)
     saveInPlace(session->gallery(), withMovedApex());
     ASSERT_EQ(kill(session->watch().pid(), SIGCONT), 0);
     harness::Frame lastSeen;
-    ASSERT_TRUE(
-        session->waitForWindowShowing(showsMovedApex, roundLimit, "both saves built", &lastSeen))
+    ASSERT_TRUE(session->waitForWindowShowing(showsMovedApex, harness::watchRoundLimit,
+                                              "both saves built", &lastSeen))
         << harness::saveForInspection(lastSeen, "both");
-    ASSERT_TRUE(session->waitForRoundsEnded(ended + 1, roundLimit));
+    ASSERT_TRUE(session->waitForRoundsEnded(ended + 1, harness::watchRoundLimit));
     // A round for each file would have come before the next save's.
     saveInPlace(session->gallery(), session->original());
-    ASSERT_TRUE(session->waitForRoundsEnded(ended + 2, roundLimit));
+    ASSERT_TRUE(session->waitForRoundsEnded(ended + 2, harness::watchRoundLimit));
 
     const std::vector<std::string> rounds = session->rounds();
     ASSERT_GE(rounds.size(), 2u);
@@ -679,7 +675,7 @@ TEST_F(Watch, FilesThatAreNotTheProgramsSourcesStartNothing)
     }
     // The next round must be this save's alone.
     saveInPlace(session->gallery(), withMovedApex());
-    ASSERT_TRUE(session->waitForRoundsEnded(ended + 1, roundLimit));
+    ASSERT_TRUE(session->waitForRoundsEnded(ended + 1, harness::watchRoundLimit));
     const std::vector<std::string> rounds = session->rounds();
     EXPECT_TRUE(startsWith(rounds.back(), "watch: scene/gallery.cpp saved: building\n"))
         << rounds.back();
@@ -698,9 +694,9 @@ TEST_F(Watch, CrashIsReportedWithItsLineAndTheWatchGoesOn)
         "the new program ended by itself (killed by signal " + std::to_string(SIGSEGV) + " ";
     ASSERT_TRUE(
         session->waitUntil([&] { return session->output().find(crashed) != std::string::npos; },
-                           roundLimit, "\"" + crashed + "\""));
+                           harness::watchRoundLimit, "\"" + crashed + "\""));
     EXPECT_TRUE(session->programsOnDisplay().empty());
-    ASSERT_TRUE(session->waitForRoundsEnded(ended + 1, roundLimit));
+    ASSERT_TRUE(session->waitForRoundsEnded(ended + 1, harness::watchRoundLimit));
     // The learner's command names the line, however it words the rest.
     const std::string round = session->rounds().back();
     // A program that died in its first frame was never in the window.
@@ -712,8 +708,8 @@ TEST_F(Watch, CrashIsReportedWithItsLineAndTheWatchGoesOn)
 
     saveInPlace(session->gallery(), session->original());
     harness::Frame lastSeen;
-    EXPECT_TRUE(session->waitForWindowShowing(showsGallery, roundLimit, "gallery after the crash",
-                                              &lastSeen))
+    EXPECT_TRUE(session->waitForWindowShowing(showsGallery, harness::watchRoundLimit,
+                                              "gallery after the crash", &lastSeen))
         << harness::saveForInspection(lastSeen, "after-crash");
 }
 
@@ -744,11 +740,11 @@ TEST_F(Watch, CtrlCEndsTheProgramAndTheWatchWithStatusZeroAndLeavesNothing)
             }
             return false;
         },
-        roundLimit, "report under way"));
+        harness::watchRoundLimit, "report under way"));
 
     EXPECT_TRUE(session->pressCtrlC());
     // The server takes an ended program's window away as soon as it notices that it has gone.
-    const auto deadline = std::chrono::steady_clock::now() + endLimit;
+    const auto deadline = std::chrono::steady_clock::now() + harness::watchEndLimit;
     std::optional<Window> window = session->x.findWindow();
     while (window && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(pollInterval);
@@ -770,7 +766,7 @@ TEST(WatchWithoutDisplay, EachRoundSavesTheScreenshotAndTheDifferenceAndSaysWher
                round.find("build-compare/screenshot.png") != std::string::npos;
     };
 
-    ASSERT_TRUE(session.waitForRoundsEnded(1, firstBuildLimit));
+    ASSERT_TRUE(session.waitForRoundsEnded(1, harness::watchFirstBuildLimit));
     EXPECT_TRUE(savedBoth(session.rounds().back())) << session.output();
     std::optional<harness::Frame> drawn = harness::readPng(screenshot);
     ASSERT_TRUE(drawn) << "no picture in " << screenshot;
@@ -778,7 +774,7 @@ TEST(WatchWithoutDisplay, EachRoundSavesTheScreenshotAndTheDifferenceAndSaysWher
     EXPECT_TRUE(fs::exists(difference));
 
     saveInPlace(session.gallery(), replaced(session.original(), apexLine, movedApexLine));
-    ASSERT_TRUE(session.waitForRoundsEnded(2, roundLimit));
+    ASSERT_TRUE(session.waitForRoundsEnded(2, harness::watchRoundLimit));
     EXPECT_TRUE(savedBoth(session.rounds().back())) << session.output();
     drawn = harness::readPng(screenshot);
     ASSERT_TRUE(drawn) << "no picture in " << screenshot;
@@ -787,7 +783,7 @@ TEST(WatchWithoutDisplay, EachRoundSavesTheScreenshotAndTheDifferenceAndSaysWher
     // A change that does not build leaves no picture of an earlier one, and says so.
     saveInPlace(session.gallery(),
                 replaced(session.original(), pointsBegin, "    glBegin(GL_POINTS)"));
-    ASSERT_TRUE(session.waitForRoundsEnded(3, roundLimit));
+    ASSERT_TRUE(session.waitForRoundsEnded(3, harness::watchRoundLimit));
     const std::string failed = session.rounds().back();
     EXPECT_FALSE(fs::exists(screenshot));
     EXPECT_FALSE(fs::exists(difference));

@@ -18,15 +18,9 @@
 
 #include "mutter_server.h"
 #include "process_table.h"
-#include "time_scale.h"
+#include "time_limits.h"
 
 namespace {
-
-// How long the session may take to end once it has been told to: the keeper kills what is left
-// after 10 s.
-constexpr std::chrono::milliseconds sessionEndTimeout{30000};
-// How long a killed test binary's mutter may take to report its display in the first place.
-constexpr std::chrono::milliseconds startTimeout{30000};
 
 // Whether an X client that shows the key in the authority file can connect to the display.
 bool takesClients(const std::string& display, const std::string& authority)
@@ -56,7 +50,7 @@ std::string processesNaming(const std::string& directory)
 // Waits until the directory is gone and no process names it; what is left, if anything.
 std::string leftAfterTheSession(const std::string& directory)
 {
-    const auto deadline = std::chrono::steady_clock::now() + harness::scaled(sessionEndTimeout);
+    const auto deadline = std::chrono::steady_clock::now() + harness::mutterTestEndLimit;
     for (;;) {
         std::string left;
         if (std::filesystem::exists(directory)) {
@@ -113,7 +107,7 @@ TEST(MutterServer, LeavesNothingWhenItsTestBinaryIsKilled)
     close(report[1]);
     std::string said;
     pollfd readable{report[0], POLLIN, 0};
-    const int startLimitMs = static_cast<int>(harness::scaled(startTimeout).count());
+    const int startLimitMs = static_cast<int>(harness::mutterTestStartLimit.count());
     while (said.find('\n') == std::string::npos && poll(&readable, 1, startLimitMs) > 0) {
         char buffer[256];
         const ssize_t count = read(report[0], buffer, sizeof buffer);
