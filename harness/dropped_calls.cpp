@@ -46,22 +46,6 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-bool isVertex(const Call& call)
-{
-    return startsWith(call.name, "glVertex") && call.name.size() > 8 && call.name[8] >= '2' &&
-           call.name[8] <= '4';
-}
-
-bool allowedBetweenBeginAndEnd(const Call& call)
-{
-    for (const char* prefix : allowedInBatch) {
-        if (startsWith(call.name, prefix)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 const ModeRule* ruleFor(const Call& begin)
 {
     if (begin.arguments.empty()) {
@@ -122,6 +106,22 @@ std::optional<Dropped> leftOver(const std::vector<Call>& calls, const Batch& bat
 }
 
 } // namespace
+
+bool isVertex(const Call& call)
+{
+    return startsWith(call.name, "glVertex") && call.name.size() > 8 && call.name[8] >= '2' &&
+           call.name[8] <= '4';
+}
+
+bool allowedBetweenBeginAndEnd(const Call& call)
+{
+    for (const char* prefix : allowedInBatch) {
+        if (startsWith(call.name, prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<Dropped> droppedCalls(const std::vector<Call>& calls, const SourceOf& sourceOf)
 {

@@ -22,6 +22,13 @@ struct Dropped {
     bool stopsTheFrame = false; // whether it keeps the frame from reaching the window
 };
 
+// Whether the call sends a vertex (glVertex2f, glVertex3fv, ...), which ends what goes with it.
+bool isVertex(const Call& call);
+
+// Whether immediate mode lets the call come between glBegin and glEnd: a vertex and what goes
+// with it (a colour, a normal, texture coordinates, a material, an edge flag), and glCallList.
+bool allowedBetweenBeginAndEnd(const Call& call);
+
 // Where a call was made, for the sentences: " from scene/gallery.cpp line 98", or "" when that
 // is not known.
 using SourceOf = std::function<std::string(const Call&)>;

@@ -340,11 +340,12 @@ std::string displayModeLine(const std::string& windowSource)
 // picture; true when it is the gallery's. A window that stayed black is said in one line,
 // with what stopped its frames.
 bool reportPicture(const harness::Frame& seen, const std::string& blank,
-                   const std::vector<std::string>& whatStopped, const std::string& picturePath)
+                   const std::vector<std::string>& whatStopped, const std::string& picturePath,
+                   const std::vector<harness::PixelCause>& causes)
 {
     const expected::Picture picture;
-    const harness::PictureDifference difference =
-        harness::comparePicture(seen, picture.everyPixel(seen));
+    harness::PictureDifference difference = harness::comparePicture(seen, picture.everyPixel(seen));
+    harness::assignCauses(difference, causes);
     const bool written =
         harness::writePng(harness::differencePicture(seen, difference), picturePath);
     if (difference.empty()) {
@@ -565,7 +566,15 @@ int compare(const std::string& program, const std::string& picturePath,
 
     bool same = reportEnd(run, frames, traceRead);
     if (run.picture) {
-        same = reportPicture(*run.picture, run.blank, whatStopped, picturePath) && same;
+        // The pixels that a departure of the calls accounts for beyond its own element.
+        std::vector<harness::PixelCause> causes;
+        for (const trace::Departure& each : frames.frames.empty()
+                                                ? std::vector<trace::Departure>{}
+                                                : trace::departures(frames.frames.front())) {
+            causes.push_back({each.element, trace::pixelCause(each), each.drawnAfter,
+                              each.swallowed, each.drawsElsewhere});
+        }
+        same = reportPicture(*run.picture, run.blank, whatStopped, picturePath, causes) && same;
         if (!screenshotPath.empty()) {
             const bool written = harness::writePng(*run.picture, screenshotPath);
             std::cout << "  the drawn picture alone "

@@ -241,6 +241,42 @@ const SlipCase slipCases[] = {
              call("glOrtho(-1.2, 1.2, -1.2, 1.2, -1, 1)");
      },
      Kind::changed, "the frame's set-up, call 3", "the tests expect glOrtho(-1.1"},
+    // A colour inside a batch is a colour, not a vertex: no vertex is said to change, and what
+    // is drawn after it in that colour is named.
+    {"AColourInsideABatch",
+     [](std::vector<Call>& frame) {
+         frame.insert(find(frame, "glBegin(GL_LINE_LOOP)") + 1, call("glColor3f(0, 0, 0)"));
+     },
+     Kind::changed, "the line loop, before its first vertex",
+     "the program sends glColor3f(0, 0, 0), which the gallery's description does not have; it is "
+     "a colour, not a vertex: the line loop takes it from its vertex 1 on, and so does "
+     "everything drawn after it (the ten points, the triangle and the triangle fan), until the "
+     "next glColor call; no vertex changes"},
+    {"ANormalAfterTheLastVertex",
+     [](std::vector<Call>& frame) {
+         frame.insert(find(frame, "glVertex2f(-0.4, 0.05)") + 1, call("glNormal3f(0, 0, 1)"));
+     },
+     Kind::changed, "the line strip, after its last vertex",
+     "it is a normal, not a vertex: no vertex of the line strip follows it"},
+    // A glBegin that OpenGL refuses is no batch of its own: the one open goes on.
+    {"AGlBeginTwice",
+     [](std::vector<Call>& frame) {
+         const auto points = find(frame, "glBegin(GL_POINTS)");
+         frame.insert(points + 1, *points);
+     },
+     Kind::rule, "the ten points",
+     "glBegin(GL_POINTS) comes while the batch of glBegin(GL_POINTS) is still open: OpenGL "
+     "refuses it (GL_INVALID_OPERATION), and that batch goes on and draws the ten points"},
+    // A glEnd left out: the batch runs on through the next, which is not missing but swallowed.
+    {"AGlEndLeftOut",
+     [](std::vector<Call>& frame) {
+         frame.erase(
+             find(frame, "glEnd()",
+                  static_cast<std::size_t>(find(frame, "glBegin(GL_LINE_LOOP)") - frame.begin())));
+     },
+     Kind::changed, "the line loop's glEnd",
+     "so its batch runs on: OpenGL refuses glBegin(GL_POINTS), which begins the ten points "
+     "(GL_INVALID_OPERATION), their vertices join the line loop's batch, and the glEnd ends it"},
     {"NoFlush", [](std::vector<Call>& frame) { frame.pop_back(); }, Kind::changed,
      "the frame's end, call 1", "the program sends no call"},
 };
@@ -266,6 +302,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, Slip, ::testing::ValuesIn(slipCases),
                          [](const ::testing::TestParamInfo<SlipCase>& slip) {
                              return std::string(slip.param.name);
                          });
+
+// The departures of a frame of filled shapes with one slip, all in one text.
+std::string departuresWith(const std::function<void(std::vector<Call>&)>& slip)
+{
+    static const trace::BatchedFrame filled = trace::frameOf(
+        {}, {
+                {"pentagon",
+                 Mode::polygon,
+                 {{0.1f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}, {0.6f, -0.8f}, {0.3f, -0.6f}},
+                 Components::xyz},
+                {"quad strip",
+                 Mode::quadStrip,
+                 {{-0.1f, -0.1f},
+                  {-0.3f, -0.1f},
+                  {-0.124f, -0.4f},
+                  {-0.27f, -0.3f},
+                  {-0.35f, -0.6f},
+                  {-0.4f, -0.5f}},
+                 Components::xyz},
+                {"triangle",
+                 Mode::triangles,
+                 {{0.2f, 1.0f}, {0.5f, 1.0f}, {0.35f, 0.6f}},
+                 Components::xyz},
+            });
+    std::vector<Call> frame = tracedAtRest(trace::flatten(filled));
+    slip(frame);
+    std::string all;
+    for (const trace::Departure& departure : trace::departures(frame, filled)) {
+        all += trace::describe(departure) + "\n";
+    }
+    return all;
+}
+
+void swap(std::vector<Call>& frame, const std::string& one, const std::string& other)
+{
+    std::iter_swap(find(frame, one), find(frame, other));
+}
+
+// Vertices that break their mode's rule are said with the rule, not only vertex by vertex.
+TEST(Departures, NameTheRuleThatTheVerticesBreak)
+{
+    const std::string crossed = departuresWith([](std::vector<Call>& frame) {
+        swap(frame, "glVertex3f(0.7, -0.3, 0)", "glVertex3f(1, -0.5, 0)");
+    });
+    EXPECT_NE(crossed.find("the pentagon's outline: the outline of a GL_POLYGON must be convex, "
+                           "and the program's vertices make one that crosses itself: OpenGL "
+                           "leaves the fill of any other outline undefined, so what shows is "
+                           "this driver's choice"),
+              std::string::npos)
+        << crossed;
+
+    const std::string quad = departuresWith([](std::vector<Call>& frame) {
+        swap(frame, "glVertex3f(-0.35, -0.6, 0)", "glVertex3f(-0.4, -0.5, 0)");
+    });
+    EXPECT_NE(quad.find("the quad strip's quad 2: each quad of a GL_QUAD_STRIP must be convex, "
+                        "and the program's vertices 3, 4, 6 and 5 make one that crosses itself"),
+              std::string::npos)
+        << quad;
+    EXPECT_EQ(quad.find("quad 1"), std::string::npos) << quad;
+
+    const std::string flat = departuresWith([](std::vector<Call>& frame) {
+        *find(frame, "glVertex3f(0.35, 0.6, 0)") = call("glVertex3f(0.8, 1, 0)");
+    });
+    EXPECT_NE(flat.find("the triangle's triangle 1: the program's vertices 1, 2 and 3 lie on one "
+                        "line, so the triangle has no area and OpenGL draws nothing of it"),
+              std::string::npos)
+        << flat;
+
+    const std::string moved = departuresWith([](std::vector<Call>& frame) {
+        *find(frame, "glVertex3f(0.6, -0.8, 0)") = call("glVertex3f(0.6, -0.85, 0)");
+    });
+    EXPECT_EQ(moved.find("convex"), std::string::npos) << "a convex pentagon still: " << moved;
+}
 
 TEST(Departures, AcceptAnyViewOffsetAndSayWhichFilesMustAgree)
 {
