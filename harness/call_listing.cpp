@@ -1,6 +1,7 @@
 // Parsing `apitrace dump` lines into calls, and cutting the calls into frames.
 #include "call_listing.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -212,6 +213,32 @@ std::vector<Call> parseTracedListing(const std::string& dump, const std::string&
 Frames splitFrames(const std::vector<Call>& calls)
 {
     Frames result;
+    const bool cleared = std::any_of(calls.begin(), calls.end(),
+                                     [](const Call& call) { return call.name == frameStart; });
+    if (!cleared) {
+        // A program that never clears still flushes its frames: each is cut at its glFlush.
+        // What comes before the first flush holds the program's start-up as well as its first
+        // frame, and cannot be told apart: it is left outside the frames.
+        std::vector<Call> frame;
+        bool started = false;
+        for (const Call& call : calls) {
+            // The window system's calls and apitrace's own ("// fake") begin no frame.
+            const bool notTheFrames =
+                call.name.rfind("glX", 0) == 0 || call.text.find("// fake") != std::string::npos;
+            if (!started || (frame.empty() && notTheFrames)) {
+                result.between.push_back(call);
+                started = started || call.name == frameEnd;
+                continue;
+            }
+            frame.push_back(call);
+            if (call.name == frameEnd) {
+                result.frames.push_back(std::move(frame));
+                frame.clear();
+            }
+        }
+        result.between.insert(result.between.end(), frame.begin(), frame.end());
+        return result;
+    }
     std::optional<std::vector<Call>> frame;
     for (const Call& call : calls) {
         if (call.name == frameStart) {

@@ -49,6 +49,9 @@ std::optional<double> parseNumber(const std::string& text);
 struct Frames {
     // Each frame: a glClear, the calls after it, and the glFlush that ends it. A frame that
     // meets the next glClear, or the end of the trace, before any glFlush ends there instead.
+    // In a trace with no glClear at all, each frame is what follows the window-system calls
+    // after a glFlush, up to the next glFlush; what comes before the first glFlush, start-up
+    // and first frame together, is left outside the frames.
     std::vector<std::vector<Call>> frames;
     // The calls outside every frame: window-system calls before the first frame and between
     // frames, and anything else drawn outside the display routine.

@@ -156,21 +156,79 @@ std::string summary(const Batch& batch)
            (batch.inside.size() == 1 ? " vertex" : " vertices");
 }
 
-// The calls of the two lists from the first that differs, as departures of the subject.
-void compareCalls(const std::vector<Call>& expected, const std::vector<Call>& seen,
+// What each call of the frame's set-up and end is for, said where one is left out or changed.
+std::string purposeOf(const std::string& call)
+{
+    if (call == "glClear") {
+        return "glClear wipes the last frame: without it each frame is drawn over the one "
+               "before, which a still picture hides and panning with the arrow keys shows";
+    }
+    if (call == "glFlush") {
+        return "glFlush hands the frame to the window, and a single-buffered window is shown "
+               "nothing without it";
+    }
+    if (call == "glLoadIdentity") {
+        return "glLoadIdentity starts the matrix afresh: without it each frame's view and "
+               "offset are applied on top of the last frame's";
+    }
+    if (call == "glOrtho") {
+        return "glOrtho is the view: it maps the square from -1.1 to 1.1 onto the window";
+    }
+    if (call == "glTranslatef") {
+        return "glTranslatef is the view offset that the arrow keys change";
+    }
+    if (call == "glColor3f") {
+        return "glColor3f sets the colour that everything after it is drawn in";
+    }
+    return "";
+}
+
+// The calls of the two lists from the first that differs, as departures of the subject: a call
+// left out, one added, or one changed. Window-system calls (glX...) are not the frame's.
+void compareCalls(const std::vector<Call>& expected, const std::vector<Call>& allSeen,
                   const std::string& subject, bool inSetUp, Placeholders& values,
                   std::vector<Departure>& found)
 {
+    std::vector<Call> seen;
+    std::copy_if(allSeen.begin(), allSeen.end(), std::back_inserter(seen),
+                 [](const Call& each) { return each.name.rfind("glX", 0) != 0; });
+    const auto sameFrom = [&](std::size_t e, std::size_t s) {
+        Placeholders copy = values;
+        if (expected.size() - e != seen.size() - s) {
+            return false;
+        }
+        for (; e < expected.size(); ++e, ++s) {
+            if (!sameCall(expected[e], seen[s], copy)) {
+                return false;
+            }
+        }
+        return true;
+    };
     for (std::size_t i = 0; i < std::max(expected.size(), seen.size()); ++i) {
         if (i < expected.size() && i < seen.size() && sameCall(expected[i], seen[i], values)) {
             continue;
         }
         Departure departure;
-        departure.subject = subject + ", call " + std::to_string(i + 1);
-        departure.sent = i < seen.size() ? printed(seen[i]) : "no call";
-        departure.described = i < expected.size() ? printed(expected[i]) : "no call";
-        departure.seen = i < seen.size() ? std::optional<Call>(seen[i]) : std::nullopt;
         departure.inSetUp = inSetUp;
+        if (i < expected.size() && (i >= seen.size() || sameFrom(i + 1, i))) {
+            // Left out: the rest is as expected.
+            departure.subject = subject + ", call " + std::to_string(i + 1);
+            departure.sent = "no " + printed(expected[i]) +
+                             (i < seen.size() ? " before " + printed(seen[i])
+                              : i > 0         ? " after " + printed(seen[i - 1])
+                                              : "");
+            departure.described = printed(expected[i]);
+            departure.seen = i < seen.size() ? std::optional<Call>(seen[i])
+                             : i > 0         ? std::optional<Call>(seen[i - 1])
+                                             : std::nullopt;
+            departure.effect = purposeOf(expected[i].name);
+        } else {
+            departure.subject = subject + ", call " + std::to_string(i + 1);
+            departure.sent = i < seen.size() ? printed(seen[i]) : "no call";
+            departure.described = i < expected.size() ? printed(expected[i]) : "no call";
+            departure.seen = i < seen.size() ? std::optional<Call>(seen[i]) : std::nullopt;
+            departure.effect = i < expected.size() ? purposeOf(expected[i].name) : "";
+        }
         found.push_back(departure);
         return;
     }
@@ -402,8 +460,7 @@ void rulesBroken(const Batch& expected, const std::vector<Call>& seenVertices,
         departure.subject = expected.element + "'s " + shape.name;
         departure.element = elementName(expected);
         departure.seen = seenVertices[shape.corners.front()];
-        const std::string corners =
-            shape.name == "outline" ? "" : " " + vertexList(shape.corners);
+        const std::string corners = shape.name == "outline" ? "" : " " + vertexList(shape.corners);
         if (filledOutline && convex(*described) && !convex(*seen)) {
             departure.sent =
                 (mode == "GL_POLYGON" ? "the outline of a GL_POLYGON must be convex"

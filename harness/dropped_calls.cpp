@@ -218,4 +218,32 @@ std::optional<Dropped> neverSwapped(const std::vector<Call>& calls, const Source
                    true};
 }
 
+std::optional<Dropped> neverFlushed(const std::vector<Call>& calls, const SourceOf& sourceOf)
+{
+    if (neverSwapped(calls, sourceOf)) {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> clear;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::string& name = calls[i].name;
+        if (name == "glFlush" || name == "glFinish" ||
+            name.find("SwapBuffers") != std::string::npos) {
+            return std::nullopt;
+        }
+        if (name == "glClear" && !clear) {
+            clear = i;
+        }
+    }
+    if (!clear) {
+        return std::nullopt;
+    }
+    const Call& call = calls[*clear];
+    return Dropped{*clear,
+                   "no call ever flushes a frame: the frames begun by " + call.text +
+                       sourceOf(call) +
+                       " end in no glFlush, and a single-buffered window (GLUT_SINGLE) is shown "
+                       "only what glFlush hands it, so no frame reaches the window.",
+                   true};
+}
+
 } // namespace trace

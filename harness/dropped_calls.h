@@ -43,4 +43,9 @@ std::vector<Dropped> droppedCalls(const std::vector<Call>& calls, const SourceOf
 // trace; nullopt for a single-buffered window, or one that is swapped.
 std::optional<Dropped> neverSwapped(const std::vector<Call>& calls, const SourceOf& sourceOf);
 
+// A program that clears its frames and never ends one with glFlush (nor glFinish), on a window
+// that neverSwapped() does not speak of: a single-buffered window is shown only what a flush
+// hands it. The sentence is about the first glClear, read from a whole trace; nullopt otherwise.
+std::optional<Dropped> neverFlushed(const std::vector<Call>& calls, const SourceOf& sourceOf);
+
 } // namespace trace

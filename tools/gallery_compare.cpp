@@ -559,6 +559,10 @@ int compare(const std::string& program, const std::string& picturePath,
             (modeLine.empty() ? "" : " The display mode is set at " + modeLine + "."));
         whatStopped.push_back(sentences.back());
     }
+    if (const auto unflushed = trace::neverFlushed(read.calls, sourceOf)) {
+        sentences.push_back(unflushed->sentence);
+        whatStopped.push_back(sentences.back());
+    }
     if (run.stuck && !anyFrameFinished(frames)) {
         whatStopped.insert(whatStopped.begin(), "the first frame never finished (see above).");
     }

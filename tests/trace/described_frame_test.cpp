@@ -277,8 +277,22 @@ const SlipCase slipCases[] = {
      Kind::changed, "the line loop's glEnd",
      "so its batch runs on: OpenGL refuses glBegin(GL_POINTS), which begins the ten points "
      "(GL_INVALID_OPERATION), their vertices join the line loop's batch, and the glEnd ends it"},
+    // The frame's own calls: each left out is said with what it is for.
     {"NoFlush", [](std::vector<Call>& frame) { frame.pop_back(); }, Kind::changed,
-     "the frame's end, call 1", "the program sends no call"},
+     "the frame's end, call 1",
+     "the program sends no glFlush(), the tests expect glFlush(); glFlush hands the frame to the "
+     "window, and a single-buffered window is shown nothing without it"},
+    {"NoFlushBeforeTheWindowSystemsCalls",
+     [](std::vector<Call>& frame) {
+         frame.back() = call("glXMakeContextCurrent(0x55, 4194306, 4194306, 0x56) = True");
+     },
+     Kind::changed, "the frame's end, call 1", "the program sends no glFlush()"},
+    {"NoClear", [](std::vector<Call>& frame) { frame.erase(frame.begin()); }, Kind::changed,
+     "the frame's set-up, call 1",
+     "the program sends no glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) before "
+     "glLoadIdentity(), the tests expect glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); "
+     "glClear wipes the last frame: without it each frame is drawn over the one before, which a "
+     "still picture hides and panning with the arrow keys shows"},
 };
 
 class Slip : public ::testing::TestWithParam<SlipCase> {};
