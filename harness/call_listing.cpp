@@ -197,13 +197,27 @@ std::vector<Call> parseTracedListing(const std::string& dump, const std::string&
         }
         // A frame of the last call's backtrace: the last mention of the tree counts, since the
         // program itself may be built inside it.
-        const std::size_t at = sourceFound || calls.empty() ? std::string::npos : line.rfind(root);
+        const bool calledFromFound = calls.empty() || !calls.back().calledFrom.empty();
+        const std::size_t at = (sourceFound && calledFromFound) || calls.empty() ? std::string::npos
+                                                                                 : line.rfind(root);
         if (at != std::string::npos) {
             const std::string place = line.substr(at + root.size()); // "scene/gallery.cpp:27"
             const std::size_t colon = place.rfind(':');
-            calls.back().source = colon == std::string::npos
-                                      ? place
-                                      : place.substr(0, colon) + " line " + place.substr(colon + 1);
+            const std::string source =
+                colon == std::string::npos
+                    ? place
+                    : place.substr(0, colon) + " line " + place.substr(colon + 1);
+            if (sourceFound) {
+                calls.back().calledFrom = source;
+            } else {
+                calls.back().source = source;
+                // "/src/build/tavrilon: drawLetterE()+0x4f: /src/...": the function named.
+                const std::size_t name = line.find(": ");
+                const std::size_t offset = line.find("+0x", name);
+                if (name != std::string::npos && offset != std::string::npos) {
+                    calls.back().function = line.substr(name + 2, offset - name - 2);
+                }
+            }
             sourceFound = true;
         }
     }

@@ -18,6 +18,8 @@ struct Call {
     long number = -1;                   // its number in the trace, where the listing gives it
     std::string source;                 // "scene/gallery.cpp line 27": the line of the program's
                                         // own source that made it, where the listing says
+    std::string function;               // the program's function at that line: "drawQuad()"
+    std::string calledFrom;             // the line of the program's that called that function
 };
 
 // Parses one line; nullopt for a line that holds no call (blank, or a "//" or "#" comment).
@@ -30,7 +32,8 @@ std::vector<Call> parseListing(const std::string& listing);
 // call's line starts with its number, and may be followed by "Backtrace:" and one line per
 // frame of the stack that made it, innermost first ("build/tavrilon: drawLetterE()+0x4f:
 // /src/scene/gallery.cpp:27"). Each call gets its number and, from the first frame that names a
-// file under sourceDir, its source ("scene/gallery.cpp line 27"); its line is the dump's.
+// file under sourceDir, its source ("scene/gallery.cpp line 27") and function ("drawLetterE()"),
+// and from the next such frame the line that called it; its line is the dump's.
 std::vector<Call> parseTracedListing(const std::string& dump, const std::string& sourceDir);
 
 // Splits a comma-separated list at its top level only: "1, {2, 3}, f(4, 5)" gives "1",

@@ -137,18 +137,6 @@ bool sameBatch(const Batch& expected, const Batch& seen)
            expected.end.has_value() == seen.end.has_value();
 }
 
-std::string listed(const std::vector<Call>& calls)
-{
-    if (calls.empty()) {
-        return "no call";
-    }
-    std::string text;
-    for (const Call& each : calls) {
-        text += (text.empty() ? "" : ", ") + printed(each);
-    }
-    return text;
-}
-
 // "glBegin(GL_LINE_STRIP) with 5 vertices": a batch in few words.
 std::string summary(const Batch& batch)
 {
@@ -515,20 +503,30 @@ void compareBatches(const Batch& expected, const Batch& seen,
 {
     Placeholders none;
     const std::string& name = expected.element;
-    if (!sameCalls(expected.state, seen.state, none)) {
-        Departure departure;
-        departure.subject = "the state calls before " + name;
-        departure.sent = listed(seen.state);
-        departure.described = listed(expected.state);
-        departure.element = elementName(expected);
-        // It points at the first call that differs, or at the glBegin when that is missing.
-        std::size_t first = 0;
-        while (first < expected.state.size() && first < seen.state.size() &&
-               sameCall(expected.state[first], seen.state[first], none)) {
-            ++first;
+    // The state calls: each that differs said on its own, or the first left out or added.
+    if (expected.state.size() == seen.state.size()) {
+        for (std::size_t c = 0; c < seen.state.size(); ++c) {
+            if (!sameCall(expected.state[c], seen.state[c], none)) {
+                Departure departure;
+                departure.subject =
+                    "the state calls before " + name + ", call " + std::to_string(c + 1);
+                departure.sent = printed(seen.state[c]);
+                departure.described = printed(expected.state[c]);
+                departure.seen = seen.state[c];
+                departure.element = elementName(expected);
+                found.push_back(departure);
+            }
         }
-        departure.seen = first < seen.state.size() ? seen.state[first] : seen.begin;
-        found.push_back(departure);
+    } else {
+        const std::size_t before = found.size();
+        compareCalls(expected.state, seen.state, "the state calls before " + name, false, none,
+                     found);
+        for (std::size_t f = before; f < found.size(); ++f) {
+            found[f].element = elementName(expected);
+            if (!found[f].seen) {
+                found[f].seen = seen.begin; // no state call at all: its glBegin is the place
+            }
+        }
     }
     if (!sameCall(expected.begin, seen.begin, none)) {
         Departure departure;
@@ -657,6 +655,23 @@ void compareBatches(const Batch& expected, const Batch& seen,
         departure.element = elementName(expected);
         found.push_back(departure);
     }
+}
+
+// Where the program calls for a batch: the line that calls the function holding its glBegin,
+// when that function begins no other batch of the frame (a function that draws one element);
+// empty where the glBegin's own line is the place, or the lines are not known.
+std::string callSiteOf(const std::vector<Batch>& batches, std::size_t which)
+{
+    const Call& begin = batches[which].begin;
+    if (begin.function.empty() || begin.calledFrom.empty()) {
+        return "";
+    }
+    for (std::size_t other = 0; other < batches.size(); ++other) {
+        if (other != which && batches[other].begin.function == begin.function) {
+            return "";
+        }
+    }
+    return begin.calledFrom;
 }
 
 // "between the letter E and the line strip": a place among the described batches, given the
@@ -823,6 +838,8 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
                     departure.where = gapPlace(to);
                     departure.describedWhere = gapPlace(from);
                     departure.seen = s[*match].begin;
+                    departure.element = elementName(d[*k]);
+                    departure.callSite = callSiteOf(s, *match);
                     found.push_back(departure);
                     to.seen.erase(match);
                     moved = true;
@@ -936,7 +953,11 @@ std::string describe(const Departure& departure, const std::string& sentFrom)
                " in the gallery's description, is not drawn by the program";
     case Departure::Kind::moved:
         return "moved: " + departure.subject + " is drawn " + departure.where + " by the program" +
-               from + ", " + departure.describedWhere + " in the gallery's description";
+               (departure.callSite.empty()
+                    ? from
+                    : ", called from " + departure.callSite +
+                          (sentFrom.empty() ? "" : " (its glBegin " + sentFrom + ")")) +
+               ", " + departure.describedWhere + " in the gallery's description";
     case Departure::Kind::rule: return departure.subject + ": " + departure.sent;
     case Departure::Kind::changed: break;
     }

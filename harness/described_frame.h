@@ -69,6 +69,7 @@ struct Departure {
     std::string described;      // what the description makes of it
     std::string where;          // where the program draws it: "between the letter E and ..."
     std::string describedWhere; // where the description has it
+    std::string callSite;       // for a batch moved: the line that calls for it, if known
     std::optional<Call> seen;   // the traced call it is about (a glBegin for a batch), if any
     bool inSetUp = false;       // about the frame's set-up or its end, not an element
     std::string effect;         // what follows from it, said after the rest: "it sets ..."

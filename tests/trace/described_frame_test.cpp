@@ -207,14 +207,16 @@ const SlipCase slipCases[] = {
      Kind::changed, "the triangle fan's mode", "sends glBegin(GL_POLYGON)"},
     {"AStateCallLeftOut",
      [](std::vector<Call>& frame) { frame.erase(find(frame, "glDisable(GL_LINE_STIPPLE)")); },
-     Kind::changed, "the state calls before the letter E",
-     "the program sends glLineWidth(1), the gallery's description makes it glLineWidth(1), "
-     "glDisable(GL_LINE_STIPPLE)"},
+     Kind::changed, "the state calls before the letter E, call 2",
+     "the program sends no glDisable(GL_LINE_STIPPLE) after glLineWidth(1), the gallery's "
+     "description makes it glDisable(GL_LINE_STIPPLE)"},
     {"AStipplePattern",
      [](std::vector<Call>& frame) {
          *find(frame, "glLineStipple(1, 0x00FF)") = call("glLineStipple(2, 255)");
      },
-     Kind::changed, "the state calls before the dashed line, width 1", "glLineStipple(2, 0x00FF)"},
+     Kind::changed, "the state calls before the dashed line, width 1, call 2",
+     "the program sends glLineStipple(2, 0x00FF), the gallery's description makes it "
+     "glLineStipple(1, 0x00FF)"},
     {"AnAddedBatch",
      [](std::vector<Call>& frame) {
          const auto strip = find(frame, "glBegin(GL_LINE_STRIP)");
@@ -388,6 +390,38 @@ TEST(Departures, NameTheRuleThatTheVerticesBreak)
         *find(frame, "glVertex3f(0.6, -0.8, 0)") = call("glVertex3f(0.6, -0.85, 0)");
     });
     EXPECT_EQ(moved.find("convex"), std::string::npos) << "a convex pentagon still: " << moved;
+}
+
+// A batch drawn by a function of its own is moved where that function is called: that line is
+// named, with its glBegin's.
+TEST(Departures, NameTheCallSiteOfAMovedBatch)
+{
+    std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
+    const std::vector<Call> loop = batchCalls(frame, "glBegin(GL_LINE_LOOP)");
+    erase(frame, loop);
+    frame.insert(find(frame, "glBegin(GL_LINE_STRIP)"), loop.begin(), loop.end());
+    for (Call& each : frame) {
+        if (each.name == "glBegin") {
+            each.function = trace::printed(each); // one function for each batch
+            each.calledFrom = "scene/gallery.cpp line " + std::to_string(&each - frame.data());
+        }
+    }
+    const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
+    ASSERT_EQ(found.size(), 1U);
+    ASSERT_TRUE(found[0].seen);
+    const std::string site = found[0].seen->calledFrom;
+    const std::string said = trace::describe(found[0], "from L9");
+    EXPECT_NE(said.find(", called from " + site + " (its glBegin from L9), "), std::string::npos)
+        << said;
+
+    // Where one function draws several batches, the glBegin's own line is the place.
+    for (Call& each : frame) {
+        each.function = each.name == "glBegin" ? "drawGallery()" : "";
+    }
+    const std::string inline_ =
+        trace::describe(trace::departures(frame, sampleFrame()).at(0), "from L9");
+    EXPECT_EQ(inline_.find("called from"), std::string::npos) << inline_;
+    EXPECT_NE(inline_.find("by the program from L9, "), std::string::npos) << inline_;
 }
 
 TEST(Departures, AcceptAnyViewOffsetAndSayWhichFilesMustAgree)

@@ -264,6 +264,9 @@ TEST(ParseTracedListing, GivesEachCallItsNumberAndTheSourceLineThatMadeIt)
     EXPECT_EQ(calls[1].name, "glBegin");
     EXPECT_EQ(calls[1].source, "scene/gallery.cpp line 58");
     EXPECT_EQ(calls[1].line, 3U) << "the dump's own line";
+    EXPECT_EQ(calls[1].function, "drawLetterE()");
+    EXPECT_EQ(calls[1].calledFrom, "scene/gallery.cpp line 197") << "the line that called it";
+    EXPECT_EQ(calls[2].calledFrom, "") << "a backtrace with one frame of the program's";
     EXPECT_EQ(calls[2].arguments, (std::vector<std::string>{"-1", "0.4"}));
     EXPECT_EQ(calls[2].source, "scene/gallery.cpp line 59");
 }
