@@ -215,7 +215,10 @@ void compareCalls(const std::vector<Call>& expected, const std::vector<Call>& al
             departure.sent = i < seen.size() ? printed(seen[i]) : "no call";
             departure.described = i < expected.size() ? printed(expected[i]) : "no call";
             departure.seen = i < seen.size() ? std::optional<Call>(seen[i]) : std::nullopt;
-            departure.effect = i < expected.size() ? purposeOf(expected[i].name) : "";
+            // What the expected call is for, where another call stands in its place.
+            const bool replaced =
+                i < expected.size() && i < seen.size() && seen[i].name != expected[i].name;
+            departure.effect = replaced ? purposeOf(expected[i].name) : "";
         }
         found.push_back(departure);
         return;

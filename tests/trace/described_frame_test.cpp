@@ -410,6 +410,7 @@ TEST(Departures, NameTheCallSiteOfAMovedBatch)
     ASSERT_EQ(found.size(), 1U);
     ASSERT_TRUE(found[0].seen);
     const std::string site = found[0].seen->calledFrom;
+    ASSERT_FALSE(site.empty());
     const std::string said = trace::describe(found[0], "from L9");
     EXPECT_NE(said.find(", called from " + site + " (its glBegin from L9), "), std::string::npos)
         << said;
@@ -422,6 +423,18 @@ TEST(Departures, NameTheCallSiteOfAMovedBatch)
         trace::describe(trace::departures(frame, sampleFrame()).at(0), "from L9");
     EXPECT_EQ(inline_.find("called from"), std::string::npos) << inline_;
     EXPECT_NE(inline_.find("by the program from L9, "), std::string::npos) << inline_;
+}
+
+// A frame call that is there, with other arguments, is not said to be missing.
+TEST(Departures, SayWhatAFrameCallIsForOnlyWhereItIsNotThere)
+{
+    std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
+    frame.front() = call("glClear(GL_COLOR_BUFFER_BIT)");
+    const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(trace::describe(found[0]),
+              "the frame's set-up, call 1: the program sends glClear(GL_COLOR_BUFFER_BIT), the "
+              "tests expect glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)");
 }
 
 TEST(Departures, AcceptAnyViewOffsetAndSayWhichFilesMustAgree)
