@@ -326,20 +326,20 @@ std::string departuresWith(const std::function<void(std::vector<Call>&)>& slip)
         {}, {
                 {"pentagon",
                  Mode::polygon,
-                 {{0.1f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}, {0.6f, -0.8f}, {0.3f, -0.6f}},
+                 {{0.0f, 0.0f}, {0.6f, -0.05f}, {0.9f, -0.25f}, {0.5f, -0.55f}, {0.2f, -0.35f}},
                  Components::xyz},
                 {"quad strip",
                  Mode::quadStrip,
-                 {{-0.1f, -0.1f},
-                  {-0.3f, -0.1f},
-                  {-0.124f, -0.4f},
-                  {-0.27f, -0.3f},
-                  {-0.35f, -0.6f},
-                  {-0.4f, -0.5f}},
+                 {{0.0f, 0.0f},
+                  {0.2f, 0.0f},
+                  {0.0f, -0.2f},
+                  {0.2f, -0.2f},
+                  {0.0f, -0.4f},
+                  {0.2f, -0.4f}},
                  Components::xyz},
                 {"triangle",
                  Mode::triangles,
-                 {{0.2f, 1.0f}, {0.5f, 1.0f}, {0.35f, 0.6f}},
+                 {{0.0f, 0.5f}, {0.3f, 0.5f}, {0.15f, 0.1f}},
                  Components::xyz},
             });
     std::vector<Call> frame = tracedAtRest(trace::flatten(filled));
@@ -360,7 +360,7 @@ void swap(std::vector<Call>& frame, const std::string& one, const std::string& o
 TEST(Departures, NameTheRuleThatTheVerticesBreak)
 {
     const std::string crossed = departuresWith([](std::vector<Call>& frame) {
-        swap(frame, "glVertex3f(0.7, -0.3, 0)", "glVertex3f(1, -0.5, 0)");
+        swap(frame, "glVertex3f(0.6, -0.05, 0)", "glVertex3f(0.9, -0.25, 0)");
     });
     EXPECT_NE(crossed.find("the pentagon's outline: the outline of a GL_POLYGON must be convex, "
                            "and the program's vertices make one that crosses itself: OpenGL "
@@ -370,7 +370,7 @@ TEST(Departures, NameTheRuleThatTheVerticesBreak)
         << crossed;
 
     const std::string quad = departuresWith([](std::vector<Call>& frame) {
-        swap(frame, "glVertex3f(-0.35, -0.6, 0)", "glVertex3f(-0.4, -0.5, 0)");
+        swap(frame, "glVertex3f(0, -0.4, 0)", "glVertex3f(0.2, -0.4, 0)");
     });
     EXPECT_NE(quad.find("the quad strip's quad 2: each quad of a GL_QUAD_STRIP must be convex, "
                         "and the program's vertices 3, 4, 6 and 5 make one that crosses itself"),
@@ -379,7 +379,7 @@ TEST(Departures, NameTheRuleThatTheVerticesBreak)
     EXPECT_EQ(quad.find("quad 1"), std::string::npos) << quad;
 
     const std::string flat = departuresWith([](std::vector<Call>& frame) {
-        *find(frame, "glVertex3f(0.35, 0.6, 0)") = call("glVertex3f(0.8, 1, 0)");
+        *find(frame, "glVertex3f(0.15, 0.1, 0)") = call("glVertex3f(0.6, 0.5, 0)");
     });
     EXPECT_NE(flat.find("the triangle's triangle 1: the program's vertices 1, 2 and 3 lie on one "
                         "line, so the triangle has no area and OpenGL draws nothing of it"),
@@ -387,7 +387,7 @@ TEST(Departures, NameTheRuleThatTheVerticesBreak)
         << flat;
 
     const std::string moved = departuresWith([](std::vector<Call>& frame) {
-        *find(frame, "glVertex3f(0.6, -0.8, 0)") = call("glVertex3f(0.6, -0.85, 0)");
+        *find(frame, "glVertex3f(0.5, -0.55, 0)") = call("glVertex3f(0.5, -0.6, 0)");
     });
     EXPECT_EQ(moved.find("convex"), std::string::npos) << "a convex pentagon still: " << moved;
 }
