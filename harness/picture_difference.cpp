@@ -271,8 +271,14 @@ std::string describeElements(const PictureDifference& difference, const std::str
                   << ", drawn after it with the state it leaves";
         }
         if (!across.empty()) {
-            lines << "; of these pixels, " << joined(across) << ": its own drawing reaches there"
-                  << (crossesAny ? ", and the elements it crosses are not changed" : "");
+            // Separated by semicolons: element names may hold commas ("dotted line, width 1").
+            std::string listed;
+            for (const std::string& each : across) {
+                listed += (listed.empty() ? "" : "; ") + each;
+            }
+            lines << "; its drawing reaches beyond its own place"
+                  << (crossesAny ? ", across elements that are not changed themselves" : "")
+                  << ": of these pixels, " << listed;
         }
         lines << "\n";
     }

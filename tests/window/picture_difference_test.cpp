@@ -198,10 +198,10 @@ TEST(PictureCauses, CountWhatARunawayBatchCrossesForTheBatch)
                           {{"line loop", "no glEnd ends its batch", {}, {"ten points"}, true}});
     EXPECT_EQ(harness::describeElements(difference),
               "line loop: 47 pixels (42 lit where dark was expected, 5 dark where lit was "
-              "expected) in x 10..20, y 27..172: no glEnd ends its batch; of these pixels, 16 "
-              "lie across the ten points and 20 lie where nothing is drawn (more than 8 pixels "
-              "from every element): its own drawing reaches there, and the elements it "
-              "crosses are not changed\n"
+              "expected) in x 10..20, y 27..172: no glEnd ends its batch; its drawing reaches "
+              "beyond its own place, across elements that are not changed themselves: of these "
+              "pixels, 16 lie across the ten points; 20 lie where nothing is drawn (more than 8 "
+              "pixels from every element)\n"
               "triangle: 3 pixels (1 lit where dark was expected, 2 dark where lit was expected) "
               "in x 10..20, y 40..40\n");
 }
