@@ -1,6 +1,7 @@
 // The GL calls of one frame as the gallery's description makes them, and a traced frame held to
-// them batch by batch: an element added, missing or drawn out of order is named as such, and a
-// changed one by the vertex, the mode or the state call that differs.
+// them batch by batch: an element added, missing or drawn out of order is named as such, a
+// changed one by the vertex, the mode or the state call that differs, each call inside a batch
+// as what it is (a colour, a refused glBegin), and vertices that break their mode's rule by it.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,9 @@
 // What OpenGL does, without a word on the screen, with calls that immediate mode's rules do not
 // let it draw: the vertices a batch has left over (GL_LINES, GL_TRIANGLES and GL_QUADS take
 // them two, three and four at a time), a strip, fan, loop or polygon given too few to draw
-// anything, a call that may not come between glBegin and glEnd, a glEnd with no glBegin, and a
-// glBegin that the frame never ends. Read from the calls alone, each said in one sentence.
+// anything, a call that may not come between glBegin and glEnd, a glEnd with no glBegin, a
+// glBegin that the frame never ends, and frames that never reach the window (a double buffer
+// never swapped, frames never flushed). Read from the calls alone, each said in one sentence.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // How a frame differs from the picture it should show, element by element: which pixels are
 // wrong and in what way, how many each element has and where they lie, in image coordinates
-// (column from the left, row from the top, as every image viewer counts), and a picture of the
-// difference with each wrong pixel marked by its kind.
+// (column from the left, row from the top, as every image viewer counts), whose pixels one cause
+// accounts for, and a picture of the difference with each wrong pixel marked by its kind.
 #pragma once
 
 #include <cstdint>
