@@ -528,6 +528,8 @@ void compareBatches(const Batch& expected, const Batch& seen,
             found[f].element = elementName(expected);
             if (!found[f].seen) {
                 found[f].seen = seen.begin; // no state call at all: its glBegin is the place
+            } else if (found[f].seen->name.rfind("glColor", 0) == 0) {
+                found[f].drawnAfter = drawnAfter; // drawn in the colour it sets, as this one
             }
         }
     }
@@ -986,7 +988,7 @@ std::string pixelCause(const Departure& departure)
     if (departure.seen && departure.seen->name.rfind("glColor", 0) == 0 &&
         !departure.drawnAfter.empty()) {
         return printed(*departure.seen) + at(*departure.seen) +
-               ", inside its batch, sets the colour that it and what follows are drawn in";
+               " sets the colour that it and what follows are drawn in";
     }
     return "";
 }

@@ -100,7 +100,7 @@ std::vector<Departure> departures(const std::vector<Call>& frame,
 std::string describe(const Departure& departure, const std::string& sentFrom = "");
 
 // What the departure does to its element's pixels, in a few words for the picture's report
-// ("glColor3f(0, 0, 0) from scene/gallery.cpp line 170, inside its batch, sets the colour"), or
+// ("glColor3f(0, 0, 0) from scene/gallery.cpp line 170 sets the colour ..."), or
 // empty where the departure's own line says it all.
 std::string pixelCause(const Departure& departure);
 

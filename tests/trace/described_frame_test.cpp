@@ -425,6 +425,23 @@ TEST(Departures, NameTheCallSiteOfAMovedBatch)
     EXPECT_NE(inline_.find("by the program from L9, "), std::string::npos) << inline_;
 }
 
+// A colour, inside a batch or before it, accounts for the pixels of what is drawn after it.
+TEST(Departures, GiveTheElementsDrawnInAColourToTheColour)
+{
+    using Names = std::vector<std::string>;
+    for (const std::size_t after : {0U, 1U}) {
+        std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
+        frame.insert(find(frame, "glBegin(GL_LINE_LOOP)") + static_cast<long>(after),
+                     call("glColor3f(0, 0, 0)"));
+        const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
+        ASSERT_EQ(found.size(), 1U) << (after == 0 ? "before the batch" : "inside the batch");
+        EXPECT_EQ(found[0].element, "line loop");
+        EXPECT_EQ(found[0].drawnAfter, (Names{"ten points", "triangle", "triangle fan"}));
+        EXPECT_EQ(trace::pixelCause(found[0]),
+                  "glColor3f(0, 0, 0) sets the colour that it and what follows are drawn in");
+    }
+}
+
 // A frame call that is there, with other arguments, is not said to be missing.
 TEST(Departures, SayWhatAFrameCallIsForOnlyWhereItIsNotThere)
 {
