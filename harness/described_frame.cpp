@@ -210,6 +210,11 @@ void compareCalls(const std::vector<Call>& expected, const std::vector<Call>& al
                              : i > 0         ? std::optional<Call>(seen[i - 1])
                                              : std::nullopt;
             departure.effect = purposeOf(expected[i].name);
+        } else if (i < seen.size() && (i >= expected.size() || sameFrom(i, i + 1))) {
+            // Added: the rest is as expected. An empty `described` says so.
+            departure.subject = subject + ", call " + std::to_string(i + 1);
+            departure.sent = printed(seen[i]);
+            departure.seen = seen[i];
         } else {
             departure.subject = subject + ", call " + std::to_string(i + 1);
             departure.sent = i < seen.size() ? printed(seen[i]) : "no call";
@@ -530,6 +535,15 @@ void compareBatches(const Batch& expected, const Batch& seen,
                 found[f].seen = seen.begin; // no state call at all: its glBegin is the place
             } else if (found[f].seen->name.rfind("glColor", 0) == 0) {
                 found[f].drawnAfter = drawnAfter; // drawn in the colour it sets, as this one
+                std::vector<std::string> named;
+                for (const std::string& each : drawnAfter) {
+                    named.push_back("the " + each);
+                }
+                found[f].effect =
+                    "it sets the colour that " + name +
+                    (named.empty() ? ""
+                                   : " and everything drawn after it (" + joined(named) + ")") +
+                    " are drawn in, until the next glColor call";
             }
         }
     }
@@ -969,7 +983,9 @@ std::string describe(const Departure& departure, const std::string& sentFrom)
     const std::string effect = departure.effect.empty() ? "" : "; " + departure.effect;
     if (departure.described.empty()) {
         return departure.subject + ": the program sends " + departure.sent + from +
-               ", which the gallery's description does not have" + effect;
+               (departure.inSetUp ? ", which the tests do not expect"
+                                  : ", which the gallery's description does not have") +
+               effect;
     }
     return departure.subject + ": the program sends " + departure.sent + from +
            (departure.inSetUp ? ", the tests expect " : ", the gallery's description makes it ") +

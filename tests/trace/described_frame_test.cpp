@@ -439,6 +439,14 @@ TEST(Departures, GiveTheElementsDrawnInAColourToTheColour)
         EXPECT_EQ(found[0].drawnAfter, (Names{"ten points", "triangle", "triangle fan"}));
         EXPECT_EQ(trace::pixelCause(found[0]),
                   "glColor3f(0, 0, 0) sets the colour that it and what follows are drawn in");
+        if (after == 0) {
+            EXPECT_EQ(trace::describe(found[0]),
+                      "the state calls before the line loop, call 1: the program sends "
+                      "glColor3f(0, 0, 0), which the gallery's description does not have; it "
+                      "sets the colour that the line loop and everything drawn after it (the ten "
+                      "points, the triangle and the triangle fan) are drawn in, until the next "
+                      "glColor call");
+        }
     }
 }
 
