@@ -1,6 +1,7 @@
 // Parsing `apitrace dump` lines into calls, and cutting the calls into frames.
 #include "call_listing.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -198,13 +199,27 @@ std::vector<Call> parseTracedListing(const std::string& dump, const std::string&
         }
         // A frame of the last call's backtrace: the last mention of the tree counts, since the
         // program itself may be built inside it.
-        const std::size_t at = sourceFound || calls.empty() ? std::string::npos : line.rfind(root);
+        const bool calledFromFound = calls.empty() || !calls.back().calledFrom.empty();
+        const std::size_t at = (sourceFound && calledFromFound) || calls.empty() ? std::string::npos
+                                                                                 : line.rfind(root);
         if (at != std::string::npos) {
             const std::string place = line.substr(at + root.size()); // "scene/gallery.cpp:27"
             const std::size_t colon = place.rfind(':');
-            calls.back().source = colon == std::string::npos
-                                      ? place
-                                      : place.substr(0, colon) + " line " + place.substr(colon + 1);
+            const std::string source =
+                colon == std::string::npos
+                    ? place
+                    : place.substr(0, colon) + " line " + place.substr(colon + 1);
+            if (sourceFound) {
+                calls.back().calledFrom = source;
+            } else {
+                calls.back().source = source;
+                // "/src/build/tavrilon: drawLetterE()+0x4f: /src/...": the function named.
+                const std::size_t name = line.find(": ");
+                const std::size_t offset = line.find("+0x", name);
+                if (name != std::string::npos && offset != std::string::npos) {
+                    calls.back().function = line.substr(name + 2, offset - name - 2);
+                }
+            }
             sourceFound = true;
         }
     }
@@ -214,6 +229,32 @@ std::vector<Call> parseTracedListing(const std::string& dump, const std::string&
 Frames splitFrames(const std::vector<Call>& calls)
 {
     Frames result;
+    const bool cleared = std::any_of(calls.begin(), calls.end(),
+                                     [](const Call& call) { return call.name == frameStart; });
+    if (!cleared) {
+        // A program that never clears still flushes its frames: each is cut at its glFlush.
+        // What comes before the first flush holds the program's start-up as well as its first
+        // frame, and cannot be told apart: it is left outside the frames.
+        std::vector<Call> frame;
+        bool started = false;
+        for (const Call& call : calls) {
+            // The window system's calls and apitrace's own ("// fake") begin no frame.
+            const bool notTheFrames =
+                call.name.rfind("glX", 0) == 0 || call.text.find("// fake") != std::string::npos;
+            if (!started || (frame.empty() && notTheFrames)) {
+                result.between.push_back(call);
+                started = started || call.name == frameEnd;
+                continue;
+            }
+            frame.push_back(call);
+            if (call.name == frameEnd) {
+                result.frames.push_back(std::move(frame));
+                frame.clear();
+            }
+        }
+        result.between.insert(result.between.end(), frame.begin(), frame.end());
+        return result;
+    }
     std::optional<std::vector<Call>> frame;
     for (const Call& call : calls) {
         if (call.name == frameStart) {

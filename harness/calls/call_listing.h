@@ -18,6 +18,8 @@ struct Call {
     long number = -1;                   // its number in the trace, where the listing gives it
     std::string source;                 // "scene/gallery.cpp line 27": the line of the program's
                                         // own source that made it, where the listing says
+    std::string function;               // the program's function at that line: "drawQuad()"
+    std::string calledFrom;             // the line of the program's that called that function
 };
 
 // Parses one line; nullopt for a line that holds no call (blank, or a "//" or "#" comment).
@@ -30,7 +32,8 @@ std::vector<Call> parseListing(const std::string& listing);
 // call's line starts with its number, and may be followed by "Backtrace:" and one line per
 // frame of the stack that made it, innermost first ("build/tavrilon: drawLetterE()+0x4f:
 // /src/scene/gallery.cpp:27"). Each call gets its number and, from the first frame that names a
-// file under sourceDir, its source ("scene/gallery.cpp line 27"); its line is the dump's.
+// file under sourceDir, its source ("scene/gallery.cpp line 27") and function ("drawLetterE()"),
+// and from the next such frame the line that called it; its line is the dump's.
 std::vector<Call> parseTracedListing(const std::string& dump, const std::string& sourceDir);
 
 // Splits a comma-separated list at its top level only: "1, {2, 3}, f(4, 5)" gives "1",
@@ -49,6 +52,9 @@ std::optional<double> parseNumber(const std::string& text);
 struct Frames {
     // Each frame: a glClear, the calls after it, and the glFlush that ends it. A frame that
     // meets the next glClear, or the end of the trace, before any glFlush ends there instead.
+    // In a trace with no glClear at all, each frame is what follows the window-system calls
+    // after a glFlush, up to the next glFlush; what comes before the first glFlush, start-up
+    // and first frame together, is left outside the frames.
     std::vector<std::vector<Call>> frames;
     // The calls outside every frame: window-system calls before the first frame and between
     // frames, and anything else drawn outside the display routine.

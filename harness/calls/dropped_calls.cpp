@@ -46,22 +46,6 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-bool isVertex(const Call& call)
-{
-    return startsWith(call.name, "glVertex") && call.name.size() > 8 && call.name[8] >= '2' &&
-           call.name[8] <= '4';
-}
-
-bool allowedBetweenBeginAndEnd(const Call& call)
-{
-    for (const char* prefix : allowedInBatch) {
-        if (startsWith(call.name, prefix)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 const ModeRule* ruleFor(const Call& begin)
 {
     if (begin.arguments.empty()) {
@@ -122,6 +106,22 @@ std::optional<Dropped> leftOver(const std::vector<Call>& calls, const Batch& bat
 }
 
 } // namespace
+
+bool isVertex(const Call& call)
+{
+    return startsWith(call.name, "glVertex") && call.name.size() > 8 && call.name[8] >= '2' &&
+           call.name[8] <= '4';
+}
+
+bool allowedBetweenBeginAndEnd(const Call& call)
+{
+    for (const char* prefix : allowedInBatch) {
+        if (startsWith(call.name, prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<Dropped> droppedCalls(const std::vector<Call>& calls, const SourceOf& sourceOf)
 {
@@ -215,6 +215,34 @@ std::optional<Dropped> neverSwapped(const std::vector<Call>& calls, const Source
                        "single-buffered window (GLUT_SINGLE) shows what glFlush hands it; a "
                        "double-buffered one (GLUT_DOUBLE) shows a frame only at "
                        "glutSwapBuffers().",
+                   true};
+}
+
+std::optional<Dropped> neverFlushed(const std::vector<Call>& calls, const SourceOf& sourceOf)
+{
+    if (neverSwapped(calls, sourceOf)) {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> clear;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::string& name = calls[i].name;
+        if (name == "glFlush" || name == "glFinish" ||
+            name.find("SwapBuffers") != std::string::npos) {
+            return std::nullopt;
+        }
+        if (name == "glClear" && !clear) {
+            clear = i;
+        }
+    }
+    if (!clear) {
+        return std::nullopt;
+    }
+    const Call& call = calls[*clear];
+    return Dropped{*clear,
+                   "no call ever flushes a frame: the frames begun by " + call.text +
+                       sourceOf(call) +
+                       " end in no glFlush, and a single-buffered window (GLUT_SINGLE) is shown "
+                       "only what glFlush hands it, so no frame reaches the window.",
                    true};
 }
 

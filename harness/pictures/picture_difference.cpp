@@ -66,6 +66,22 @@ int nearestOwner(const Frame& frame, const std::vector<int>& owner, int column, 
     return -1;
 }
 
+// What the background's wrong pixels are, said where they are counted.
+std::string whereNothingIs()
+{
+    return "where nothing is drawn (more than " + std::to_string(strayReach) +
+           " pixels from every element)";
+}
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    }
+    return text;
+}
+
 std::string plural(int count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -134,6 +150,82 @@ PictureDifference comparePicture(const Frame& seen, const std::vector<Probe>& pr
     return difference;
 }
 
+void assignCauses(PictureDifference& difference, const std::vector<PixelCause>& causes)
+{
+    std::vector<ElementDifference>& elements = difference.elements;
+    const auto named = [&](const std::string& name) {
+        return std::find_if(elements.begin(), elements.end(),
+                            [&](const ElementDifference& each) { return each.element == name; });
+    };
+    const auto causeOf = [&](const std::string& name) {
+        return std::any_of(causes.begin(), causes.end(),
+                           [&](const PixelCause& each) { return each.element == name; });
+    };
+    // Counts one element's pixels for another, its box widened to hold them.
+    const auto fold = [&](const std::string& into, const std::string& from, bool drawnAfter) {
+        const auto source = named(from);
+        if (source == elements.end() || from == into) {
+            return;
+        }
+        ElementDifference moved = *source;
+        elements.erase(source);
+        auto target = named(into);
+        if (target == elements.end()) {
+            ElementDifference fresh;
+            fresh.element = into;
+            fresh.left = moved.left;
+            fresh.top = moved.top;
+            fresh.right = moved.right;
+            fresh.bottom = moved.bottom;
+            elements.push_back(fresh);
+            target = elements.end() - 1;
+        }
+        target->litWhereDark += moved.litWhereDark;
+        target->darkWhereLit += moved.darkWhereLit;
+        target->wrongColour += moved.wrongColour;
+        target->left = std::min(target->left, moved.left);
+        target->top = std::min(target->top, moved.top);
+        target->right = std::max(target->right, moved.right);
+        target->bottom = std::max(target->bottom, moved.bottom);
+        target->counted.push_back({from, moved.pixels(), drawnAfter});
+    };
+    int reaching = 0;
+    for (const PixelCause& cause : causes) {
+        reaching += cause.drawsElsewhere ? 1 : 0;
+        for (const std::string& after : cause.drawnAfter) {
+            if (!causeOf(after)) {
+                fold(cause.element, after, true);
+            }
+        }
+        for (const std::string& crossed : cause.crossed) {
+            fold(cause.element, crossed, false);
+        }
+    }
+    for (const PixelCause& cause : causes) {
+        if (cause.drawsElsewhere && reaching == 1) {
+            std::vector<std::string> lit;
+            for (const ElementDifference& each : elements) {
+                const bool onlyLit = each.darkWhereLit == 0 && each.wrongColour == 0;
+                if (onlyLit && each.element != cause.element && !causeOf(each.element)) {
+                    lit.push_back(each.element);
+                }
+            }
+            for (const std::string& each : lit) {
+                fold(cause.element, each, false);
+            }
+        }
+        const auto target = named(cause.element);
+        if (target != elements.end() && !cause.cause.empty() &&
+            target->cause.find(cause.cause) == std::string::npos) {
+            target->cause += (target->cause.empty() ? "" : "; ") + cause.cause;
+        }
+    }
+    std::sort(elements.begin(), elements.end(),
+              [](const ElementDifference& a, const ElementDifference& b) {
+                  return a.top != b.top ? a.top < b.top : a.left < b.left;
+              });
+}
+
 std::string describeElements(const PictureDifference& difference, const std::string& indent)
 {
     std::ostringstream lines;
@@ -152,9 +244,43 @@ std::string describeElements(const PictureDifference& difference, const std::str
         for (size_t i = 0; i < kinds.size(); ++i) {
             kindList += (i > 0 ? ", " : "") + kinds[i];
         }
-        lines << indent << element.element << ": " << plural(element.pixels(), "pixel", "pixels")
-              << " (" << kindList << ") in x " << element.left << ".." << element.right << ", y "
-              << element.top << ".." << element.bottom << "\n";
+        lines << indent
+              << (element.element == backgroundElement ? whereNothingIs() : element.element) << ": "
+              << plural(element.pixels(), "pixel", "pixels") << " (" << kindList << ") in x "
+              << element.left << ".." << element.right << ", y " << element.top << ".."
+              << element.bottom;
+        if (!element.cause.empty()) {
+            lines << ": " << element.cause;
+        }
+        std::vector<std::string> after;
+        std::vector<std::string> across;
+        bool crossesAny = false;
+        for (const ElementDifference::Counted& each : element.counted) {
+            const std::string count = std::to_string(each.pixels);
+            if (each.drawnAfter) {
+                after.push_back(count + " are the " + each.element + "'s");
+            } else {
+                crossesAny = crossesAny || each.element != backgroundElement;
+                across.push_back(count + (each.element == backgroundElement
+                                              ? " lie " + whereNothingIs()
+                                              : " lie across the " + each.element));
+            }
+        }
+        if (!after.empty()) {
+            lines << "; of these pixels, " << joined(after)
+                  << ", drawn after it with the state it leaves";
+        }
+        if (!across.empty()) {
+            // Separated by semicolons: element names may hold commas ("dotted line, width 1").
+            std::string listed;
+            for (const std::string& each : across) {
+                listed += (listed.empty() ? "" : "; ") + each;
+            }
+            lines << "; its drawing reaches beyond its own place"
+                  << (crossesAny ? ", across elements that are not changed themselves" : "")
+                  << ": of these pixels, " << listed;
+        }
+        lines << "\n";
     }
     return lines.str();
 }

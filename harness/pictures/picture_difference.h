@@ -1,7 +1,7 @@
 // How a frame differs from the picture it should show, element by element: which pixels are
 // wrong and in what way, how many each element has and where they lie, in image coordinates
-// (column from the left, row from the top, as every image viewer counts), and a picture of the
-// difference with each wrong pixel marked by its kind.
+// (column from the left, row from the top, as every image viewer counts), whose pixels one cause
+// accounts for, and a picture of the difference with each wrong pixel marked by its kind.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,16 @@ struct ElementDifference {
     int right = 0;
     int bottom = 0;
 
+    // Where one cause accounts for other elements' wrong pixels too: what the cause is, in a
+    // few words, and each element whose pixels are counted here, with how many.
+    struct Counted {
+        std::string element;
+        int pixels = 0;
+        bool drawnAfter = false; // drawn after the cause, with the state it leaves
+    };
+    std::string cause;
+    std::vector<Counted> counted;
+
     int pixels() const { return litWhereDark + darkWhereLit + wrongColour; }
 };
 
@@ -51,6 +61,25 @@ struct PictureDifference {
 // few pixels (a line drawn with another pattern, a vertex moved), and beyond that for what its
 // probe names ("background").
 PictureDifference comparePicture(const Frame& seen, const std::vector<Probe>& probes);
+
+// What accounts for the wrong pixels of more than its own element: a call that changes an element
+// (a colour, a vertex, a batch left open) and what it reaches.
+struct PixelCause {
+    std::string element;                 // the element whose calls changed, as probes name it
+    std::string cause;                   // the call that changed, for the report
+    std::vector<std::string> drawnAfter; // elements that take the state it leaves: a colour
+    std::vector<std::string> crossed;    // elements whose batches it swallows
+    bool drawsElsewhere = false;         // whether its drawing reaches beyond its own place
+};
+
+// The background's probe name, for pixels lit where nothing is drawn, far from every element.
+constexpr const char* backgroundElement = "background";
+
+// Counts the wrong pixels of each element drawn after a cause, or swallowed by it, for the
+// cause's element; and, where only one cause draws beyond its own place, the pixels lit where
+// dark was expected anywhere (other elements' and the background's), which only its drawing
+// can have lit. The elements counted for a cause are named in its line.
+void assignCauses(PictureDifference& difference, const std::vector<PixelCause>& causes);
 
 // One line per element that differs: its name, its wrong pixels by kind and their box, e.g.
 // "dotted line, width 1: 68 pixels (34 lit where dark was expected, 34 dark where lit was

@@ -68,11 +68,12 @@ std::string displayModeLine(const std::string& windowSource)
 // picture; true when it is the gallery's. A window that stayed black is said in one line,
 // with what stopped its frames.
 bool reportPicture(std::ostream& out, const harness::Frame& seen, const std::string& blank,
-                   const std::vector<std::string>& whatStopped, const std::string& picturePath)
+                   const std::vector<std::string>& whatStopped, const std::string& picturePath,
+                   const std::vector<harness::PixelCause>& causes)
 {
     const expected::Picture picture;
-    const harness::PictureDifference difference =
-        harness::comparePicture(seen, picture.everyPixel(seen));
+    harness::PictureDifference difference = harness::comparePicture(seen, picture.everyPixel(seen));
+    harness::assignCauses(difference, causes);
     const bool written =
         harness::writePng(harness::differencePicture(seen, difference), picturePath);
     if (difference.empty()) {
@@ -276,6 +277,10 @@ bool reportRun(const harness::Observation& run, const std::string& picturePath,
             (modeLine.empty() ? "" : " The display mode is set at " + modeLine + "."));
         whatStopped.push_back(sentences.back());
     }
+    if (const auto unflushed = trace::neverFlushed(run.calls, sourceOf)) {
+        sentences.push_back(unflushed->sentence);
+        whatStopped.push_back(sentences.back());
+    }
     if (run.stuck && !anyFrameFinished(frames)) {
         whatStopped.insert(whatStopped.begin(), "the first frame never finished (see above).");
     }
@@ -283,7 +288,15 @@ bool reportRun(const harness::Observation& run, const std::string& picturePath,
 
     bool same = reportEnd(out, run, frames, traceRead);
     if (picture) {
-        same = reportPicture(out, *picture, run.blank, whatStopped, picturePath) && same;
+        // The pixels that a departure of the calls accounts for beyond its own element.
+        std::vector<harness::PixelCause> causes;
+        for (const trace::Departure& each : frames.frames.empty()
+                                                ? std::vector<trace::Departure>{}
+                                                : trace::departures(frames.frames.front())) {
+            causes.push_back({each.element, trace::pixelCause(each), each.drawnAfter,
+                              each.swallowed, each.drawsElsewhere});
+        }
+        same = reportPicture(out, *picture, run.blank, whatStopped, picturePath, causes) && same;
         if (!screenshotPath.empty()) {
             const bool written = harness::writePng(*picture, screenshotPath);
             out << "  the drawn picture alone "

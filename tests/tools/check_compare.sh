@@ -253,6 +253,13 @@ expect double_buffer "picture: the window stayed black"
 expect double_buffer "the window is double-buffered (glXChooseFBConfig from tests/tools/double_buffer.cpp line $(line double_buffer.cpp 'glutCreateWindow(') asks for GLX_DOUBLEBUFFER) and no call ever swaps its buffers"
 expect double_buffer "The display mode is set at tests/tools/double_buffer.cpp line $(line double_buffer.cpp 'glutInitDisplayMode(')."
 
+# The frames never flushed: the window black, and the clear that begins them named as what
+# no glFlush follows.
+run unflushed_frame
+verdict unflushed_frame picture
+expect unflushed_frame "picture: the window stayed black"
+expect unflushed_frame "no call ever flushes a frame: the frames begun by glClear(GL_COLOR_BUFFER_BIT) from tests/tools/unflushed_frame.cpp line $(line unflushed_frame.cpp '// the frames begin here') end in no glFlush"
+
 if [ "$failures" -ne 0 ]; then
   for report in "$work"/*.txt; do
     echo

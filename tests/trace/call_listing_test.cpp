@@ -124,6 +124,25 @@ TEST(SplitFrames, EndsAnUnflushedFrameAtTheNextClearOrTheEnd)
     EXPECT_TRUE(frames.between.empty());
 }
 
+// With no glClear at all, the frames are cut at their glFlush; before the first, start-up and
+// first frame cannot be told apart, and stay outside.
+TEST(SplitFrames, CutsAtEachFlushWhereNothingClears)
+{
+    const auto frames = trace::splitFrames(trace::parseListing("glDrawBuffer(GL_FRONT)\n"
+                                                               "glLoadIdentity()\n"
+                                                               "glFlush()\n"
+                                                               "glXMakeCurrent(1, 2, 3) = True\n"
+                                                               "glViewport(0, 0, 6, 6) // fake\n"
+                                                               "glLoadIdentity()\n"
+                                                               "glFlush()\n"
+                                                               "glLoadIdentity()\n"));
+    ASSERT_EQ(frames.frames.size(), 1u);
+    EXPECT_EQ(callNames(frames.frames[0]), (std::vector<std::string>{"glLoadIdentity", "glFlush"}));
+    EXPECT_EQ(callNames(frames.between),
+              (std::vector<std::string>{"glDrawBuffer", "glLoadIdentity", "glFlush",
+                                        "glXMakeCurrent", "glViewport", "glLoadIdentity"}));
+}
+
 // One argument of the expected frame against one of the trace.
 struct ArgumentCase {
     const char* expected;

@@ -207,14 +207,16 @@ const SlipCase slipCases[] = {
      Kind::changed, "the triangle fan's mode", "sends glBegin(GL_POLYGON)"},
     {"AStateCallLeftOut",
      [](std::vector<Call>& frame) { frame.erase(find(frame, "glDisable(GL_LINE_STIPPLE)")); },
-     Kind::changed, "the state calls before the letter E",
-     "the program sends glLineWidth(1), the gallery's description makes it glLineWidth(1), "
-     "glDisable(GL_LINE_STIPPLE)"},
+     Kind::changed, "the state calls before the letter E, call 2",
+     "the program sends no glDisable(GL_LINE_STIPPLE) after glLineWidth(1), the gallery's "
+     "description makes it glDisable(GL_LINE_STIPPLE)"},
     {"AStipplePattern",
      [](std::vector<Call>& frame) {
          *find(frame, "glLineStipple(1, 0x00FF)") = call("glLineStipple(2, 255)");
      },
-     Kind::changed, "the state calls before the dashed line, width 1", "glLineStipple(2, 0x00FF)"},
+     Kind::changed, "the state calls before the dashed line, width 1, call 2",
+     "the program sends glLineStipple(2, 0x00FF), the gallery's description makes it "
+     "glLineStipple(1, 0x00FF)"},
     {"AnAddedBatch",
      [](std::vector<Call>& frame) {
          const auto strip = find(frame, "glBegin(GL_LINE_STRIP)");
@@ -241,8 +243,58 @@ const SlipCase slipCases[] = {
              call("glOrtho(-1.2, 1.2, -1.2, 1.2, -1, 1)");
      },
      Kind::changed, "the frame's set-up, call 3", "the tests expect glOrtho(-1.1"},
+    // A colour inside a batch is a colour, not a vertex: no vertex is said to change, and what
+    // is drawn after it in that colour is named.
+    {"AColourInsideABatch",
+     [](std::vector<Call>& frame) {
+         frame.insert(find(frame, "glBegin(GL_LINE_LOOP)") + 1, call("glColor3f(0, 0, 0)"));
+     },
+     Kind::changed, "the line loop, before its first vertex",
+     "the program sends glColor3f(0, 0, 0), which the gallery's description does not have; it is "
+     "a colour, not a vertex: the line loop takes it from its vertex 1 on, and so does "
+     "everything drawn after it (the ten points, the triangle and the triangle fan), until the "
+     "next glColor call; no vertex changes"},
+    {"ANormalAfterTheLastVertex",
+     [](std::vector<Call>& frame) {
+         frame.insert(find(frame, "glVertex2f(-0.4, 0.05)") + 1, call("glNormal3f(0, 0, 1)"));
+     },
+     Kind::changed, "the line strip, after its last vertex",
+     "it is a normal, not a vertex: no vertex of the line strip follows it"},
+    // A glBegin that OpenGL refuses is no batch of its own: the one open goes on.
+    {"AGlBeginTwice",
+     [](std::vector<Call>& frame) {
+         const auto points = find(frame, "glBegin(GL_POINTS)");
+         frame.insert(points + 1, *points);
+     },
+     Kind::rule, "the ten points",
+     "glBegin(GL_POINTS) comes while the batch of glBegin(GL_POINTS) is still open: OpenGL "
+     "refuses it (GL_INVALID_OPERATION), and that batch goes on and draws the ten points"},
+    // A glEnd left out: the batch runs on through the next, which is not missing but swallowed.
+    {"AGlEndLeftOut",
+     [](std::vector<Call>& frame) {
+         frame.erase(
+             find(frame, "glEnd()",
+                  static_cast<std::size_t>(find(frame, "glBegin(GL_LINE_LOOP)") - frame.begin())));
+     },
+     Kind::changed, "the line loop's glEnd",
+     "so its batch runs on: OpenGL refuses glBegin(GL_POINTS), which begins the ten points "
+     "(GL_INVALID_OPERATION), their vertices join the line loop's batch, and the glEnd ends it"},
+    // The frame's own calls: each left out is said with what it is for.
     {"NoFlush", [](std::vector<Call>& frame) { frame.pop_back(); }, Kind::changed,
-     "the frame's end, call 1", "the program sends no call"},
+     "the frame's end, call 1",
+     "the program sends no glFlush(), the tests expect glFlush(); glFlush hands the frame to the "
+     "window, and a single-buffered window is shown nothing without it"},
+    {"NoFlushBeforeTheWindowSystemsCalls",
+     [](std::vector<Call>& frame) {
+         frame.back() = call("glXMakeContextCurrent(0x55, 4194306, 4194306, 0x56) = True");
+     },
+     Kind::changed, "the frame's end, call 1", "the program sends no glFlush()"},
+    {"NoClear", [](std::vector<Call>& frame) { frame.erase(frame.begin()); }, Kind::changed,
+     "the frame's set-up, call 1",
+     "the program sends no glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) before "
+     "glLoadIdentity(), the tests expect glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); "
+     "glClear wipes the last frame: without it each frame is drawn over the one before, which a "
+     "still picture hides and panning with the arrow keys shows"},
 };
 
 class Slip : public ::testing::TestWithParam<SlipCase> {};
@@ -266,6 +318,149 @@ INSTANTIATE_TEST_SUITE_P(Cases, Slip, ::testing::ValuesIn(slipCases),
                          [](const ::testing::TestParamInfo<SlipCase>& slip) {
                              return std::string(slip.param.name);
                          });
+
+// The departures of a frame of filled shapes with one slip, all in one text.
+std::string departuresWith(const std::function<void(std::vector<Call>&)>& slip)
+{
+    static const trace::BatchedFrame filled = trace::frameOf(
+        {}, {
+                {"pentagon",
+                 Mode::polygon,
+                 {{0.0f, 0.0f}, {0.6f, -0.05f}, {0.9f, -0.25f}, {0.5f, -0.55f}, {0.2f, -0.35f}},
+                 Components::xyz},
+                {"quad strip",
+                 Mode::quadStrip,
+                 {{0.0f, 0.0f},
+                  {0.2f, 0.0f},
+                  {0.0f, -0.2f},
+                  {0.2f, -0.2f},
+                  {0.0f, -0.4f},
+                  {0.2f, -0.4f}},
+                 Components::xyz},
+                {"triangle",
+                 Mode::triangles,
+                 {{0.0f, 0.5f}, {0.3f, 0.5f}, {0.15f, 0.1f}},
+                 Components::xyz},
+            });
+    std::vector<Call> frame = tracedAtRest(trace::flatten(filled));
+    slip(frame);
+    std::string all;
+    for (const trace::Departure& departure : trace::departures(frame, filled)) {
+        all += trace::describe(departure) + "\n";
+    }
+    return all;
+}
+
+void swap(std::vector<Call>& frame, const std::string& one, const std::string& other)
+{
+    std::iter_swap(find(frame, one), find(frame, other));
+}
+
+// Vertices that break their mode's rule are said with the rule, not only vertex by vertex.
+TEST(Departures, NameTheRuleThatTheVerticesBreak)
+{
+    const std::string crossed = departuresWith([](std::vector<Call>& frame) {
+        swap(frame, "glVertex3f(0.6, -0.05, 0)", "glVertex3f(0.9, -0.25, 0)");
+    });
+    EXPECT_NE(crossed.find("the pentagon's outline: the outline of a GL_POLYGON must be convex, "
+                           "and the program's vertices make one that crosses itself: OpenGL "
+                           "leaves the fill of any other outline undefined, so what shows is "
+                           "this driver's choice"),
+              std::string::npos)
+        << crossed;
+
+    const std::string quad = departuresWith([](std::vector<Call>& frame) {
+        swap(frame, "glVertex3f(0, -0.4, 0)", "glVertex3f(0.2, -0.4, 0)");
+    });
+    EXPECT_NE(quad.find("the quad strip's quad 2: each quad of a GL_QUAD_STRIP must be convex, "
+                        "and the program's vertices 3, 4, 6 and 5 make one that crosses itself"),
+              std::string::npos)
+        << quad;
+    EXPECT_EQ(quad.find("quad 1"), std::string::npos) << quad;
+
+    const std::string flat = departuresWith([](std::vector<Call>& frame) {
+        *find(frame, "glVertex3f(0.15, 0.1, 0)") = call("glVertex3f(0.6, 0.5, 0)");
+    });
+    EXPECT_NE(flat.find("the triangle's triangle 1: the program's vertices 1, 2 and 3 lie on one "
+                        "line, so the triangle has no area and OpenGL draws nothing of it"),
+              std::string::npos)
+        << flat;
+
+    const std::string moved = departuresWith([](std::vector<Call>& frame) {
+        *find(frame, "glVertex3f(0.5, -0.55, 0)") = call("glVertex3f(0.5, -0.6, 0)");
+    });
+    EXPECT_EQ(moved.find("convex"), std::string::npos) << "a convex pentagon still: " << moved;
+}
+
+// A batch drawn by a function of its own is moved where that function is called: that line is
+// named, with its glBegin's.
+TEST(Departures, NameTheCallSiteOfAMovedBatch)
+{
+    std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
+    const std::vector<Call> loop = batchCalls(frame, "glBegin(GL_LINE_LOOP)");
+    erase(frame, loop);
+    frame.insert(find(frame, "glBegin(GL_LINE_STRIP)"), loop.begin(), loop.end());
+    for (Call& each : frame) {
+        if (each.name == "glBegin") {
+            each.function = trace::printed(each); // one function for each batch
+            each.calledFrom = "scene/gallery.cpp line " + std::to_string(&each - frame.data());
+        }
+    }
+    const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
+    ASSERT_EQ(found.size(), 1U);
+    ASSERT_TRUE(found[0].seen);
+    const std::string site = found[0].seen->calledFrom;
+    ASSERT_FALSE(site.empty());
+    const std::string said = trace::describe(found[0], "from L9");
+    EXPECT_NE(said.find(", called from " + site + " (its glBegin from L9), "), std::string::npos)
+        << said;
+
+    // Where one function draws several batches, the glBegin's own line is the place.
+    for (Call& each : frame) {
+        each.function = each.name == "glBegin" ? "drawGallery()" : "";
+    }
+    const std::string inline_ =
+        trace::describe(trace::departures(frame, sampleFrame()).at(0), "from L9");
+    EXPECT_EQ(inline_.find("called from"), std::string::npos) << inline_;
+    EXPECT_NE(inline_.find("by the program from L9, "), std::string::npos) << inline_;
+}
+
+// A colour, inside a batch or before it, accounts for the pixels of what is drawn after it.
+TEST(Departures, GiveTheElementsDrawnInAColourToTheColour)
+{
+    using Names = std::vector<std::string>;
+    for (const std::size_t after : {0U, 1U}) {
+        std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
+        frame.insert(find(frame, "glBegin(GL_LINE_LOOP)") + static_cast<long>(after),
+                     call("glColor3f(0, 0, 0)"));
+        const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
+        ASSERT_EQ(found.size(), 1U) << (after == 0 ? "before the batch" : "inside the batch");
+        EXPECT_EQ(found[0].element, "line loop");
+        EXPECT_EQ(found[0].drawnAfter, (Names{"ten points", "triangle", "triangle fan"}));
+        EXPECT_EQ(trace::pixelCause(found[0]),
+                  "glColor3f(0, 0, 0) sets the colour that it and what follows are drawn in");
+        if (after == 0) {
+            EXPECT_EQ(trace::describe(found[0]),
+                      "the state calls before the line loop, call 1: the program sends "
+                      "glColor3f(0, 0, 0), which the gallery's description does not have; it "
+                      "sets the colour that the line loop and everything drawn after it (the ten "
+                      "points, the triangle and the triangle fan) are drawn in, until the next "
+                      "glColor call");
+        }
+    }
+}
+
+// A frame call that is there, with other arguments, is not said to be missing.
+TEST(Departures, SayWhatAFrameCallIsForOnlyWhereItIsNotThere)
+{
+    std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
+    frame.front() = call("glClear(GL_COLOR_BUFFER_BIT)");
+    const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(trace::describe(found[0]),
+              "the frame's set-up, call 1: the program sends glClear(GL_COLOR_BUFFER_BIT), the "
+              "tests expect glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)");
+}
 
 TEST(Departures, AcceptAnyViewOffsetAndSayWhichFilesMustAgree)
 {

@@ -221,6 +221,27 @@ TEST(NeverSwapped, ADoubleBufferNeverSwappedIsSaidWithItsRequest)
     EXPECT_FALSE(trace::neverSwapped(single, lineOf));
 }
 
+// Frames cleared and never flushed: a single-buffered window is shown none of them.
+TEST(DroppedCalls, FramesNeverFlushedReachNoSingleBufferedWindow)
+{
+    const std::vector<Call> unflushed = trace::parseListing(
+        "glXMakeCurrent(1, 2, 3) = True\nglClear(GL_COLOR_BUFFER_BIT)\nglBegin(GL_POINTS)\n"
+        "glEnd()\nglXMakeCurrent(1, 2, 3) = True\nglClear(GL_COLOR_BUFFER_BIT)\n");
+    const auto said = trace::neverFlushed(unflushed, lineOf);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->call, 1U);
+    EXPECT_TRUE(said->stopsTheFrame);
+    EXPECT_EQ(said->sentence,
+              "no call ever flushes a frame: the frames begun by glClear(GL_COLOR_BUFFER_BIT) from "
+              "L2 end in no glFlush, and a single-buffered window (GLUT_SINGLE) is shown only "
+              "what glFlush hands it, so no frame reaches the window.");
+
+    EXPECT_FALSE(trace::neverFlushed(trace::parseListing(batch("GL_POINTS", 1)), lineOf));
+    EXPECT_FALSE(trace::neverFlushed(
+        trace::parseListing(configuration("True") + "glClear(GL_COLOR_BUFFER_BIT)\n"), lineOf))
+        << "a double buffer never swapped is said by neverSwapped";
+}
+
 // `apitrace dump --call-nos=yes` of a trace recorded with backtraces: the call's number, and its
 // source from the first frame in the tree, whatever the program's own path.
 TEST(ParseTracedListing, GivesEachCallItsNumberAndTheSourceLineThatMadeIt)
@@ -243,6 +264,9 @@ TEST(ParseTracedListing, GivesEachCallItsNumberAndTheSourceLineThatMadeIt)
     EXPECT_EQ(calls[1].name, "glBegin");
     EXPECT_EQ(calls[1].source, "scene/gallery.cpp line 58");
     EXPECT_EQ(calls[1].line, 3U) << "the dump's own line";
+    EXPECT_EQ(calls[1].function, "drawLetterE()");
+    EXPECT_EQ(calls[1].calledFrom, "scene/gallery.cpp line 197") << "the line that called it";
+    EXPECT_EQ(calls[2].calledFrom, "") << "a backtrace with one frame of the program's";
     EXPECT_EQ(calls[2].arguments, (std::vector<std::string>{"-1", "0.4"}));
     EXPECT_EQ(calls[2].source, "scene/gallery.cpp line 59");
 }

@@ -156,3 +156,64 @@ TEST(PictureDifference, OfAnAllowedFrameIsEmpty)
 }
 
 } // namespace
+
+namespace {
+
+// One element's wrong pixels, its box a single row.
+harness::ElementDifference differing(const std::string& element, int lit, int dark, int row)
+{
+    harness::ElementDifference each;
+    each.element = element;
+    each.litWhereDark = lit;
+    each.darkWhereLit = dark;
+    each.left = 10;
+    each.right = 20;
+    each.top = each.bottom = row;
+    return each;
+}
+
+// What is drawn after a colour set inside a batch is that colour's: one line, the share named.
+TEST(PictureCauses, CountWhatIsDrawnAfterAColourForTheColour)
+{
+    harness::PictureDifference difference;
+    difference.elements = {differing("quad strip", 0, 6, 300), differing("pentagon", 0, 20, 320)};
+    harness::assignCauses(
+        difference,
+        {{"quad strip", "glColor3f(0, 0, 0) sets the colour", {"pentagon"}, {}, false}});
+    EXPECT_EQ(harness::describeElements(difference),
+              "quad strip: 26 pixels (26 dark where lit was expected) in x 10..20, y 300..320: "
+              "glColor3f(0, 0, 0) sets the colour; of these pixels, 20 are the pentagon's, drawn "
+              "after it with the state it leaves\n");
+}
+
+// A batch that runs on lights pixels across other elements and where nothing is: they are its,
+// and the elements crossed are named as crossed, not as changed. An element that lost pixels of
+// its own stays a change of its own.
+TEST(PictureCauses, CountWhatARunawayBatchCrossesForTheBatch)
+{
+    harness::PictureDifference difference;
+    difference.elements = {differing("ten points", 16, 0, 27), differing("background", 20, 0, 33),
+                           differing("line loop", 6, 5, 172), differing("triangle", 1, 2, 40)};
+    harness::assignCauses(difference,
+                          {{"line loop", "no glEnd ends its batch", {}, {"ten points"}, true}});
+    EXPECT_EQ(harness::describeElements(difference),
+              "line loop: 47 pixels (42 lit where dark was expected, 5 dark where lit was "
+              "expected) in x 10..20, y 27..172: no glEnd ends its batch; its drawing reaches "
+              "beyond its own place, across elements that are not changed themselves: of these "
+              "pixels, 16 lie across the ten points; 20 lie where nothing is drawn (more than 8 "
+              "pixels from every element)\n"
+              "triangle: 3 pixels (1 lit where dark was expected, 2 dark where lit was expected) "
+              "in x 10..20, y 40..40\n");
+}
+
+// Alone, the pixels far from every element are named for what they are.
+TEST(PictureCauses, SayWhatTheBackgroundIs)
+{
+    harness::PictureDifference difference;
+    difference.elements = {differing("background", 11, 0, 233)};
+    EXPECT_EQ(harness::describeElements(difference),
+              "where nothing is drawn (more than 8 pixels from every element): 11 pixels (11 lit "
+              "where dark was expected) in x 10..20, y 233..233\n");
+}
+
+} // namespace
