@@ -159,6 +159,9 @@ std::optional<Call> parseCall(const std::string& line, std::size_t lineNumber)
     }
     // The call as the program made it: apitrace's own note after it ("// incomplete") is not.
     call.text = comment == std::string::npos ? text : trimmed(text.substr(0, close + 1 + comment));
+    if (comment != std::string::npos) {
+        call.note = trimmed(text.substr(close + 1 + comment + 2));
+    }
     call.line = lineNumber;
     return call;
 }
@@ -239,8 +242,7 @@ Frames splitFrames(const std::vector<Call>& calls)
         bool started = false;
         for (const Call& call : calls) {
             // The window system's calls and apitrace's own ("// fake") begin no frame.
-            const bool notTheFrames =
-                call.name.rfind("glX", 0) == 0 || call.text.find("// fake") != std::string::npos;
+            const bool notTheFrames = call.name.rfind("glX", 0) == 0 || call.note == "fake";
             if (!started || (frame.empty() && notTheFrames)) {
                 result.between.push_back(call);
                 started = started || call.name == frameEnd;

@@ -14,6 +14,7 @@ struct Call {
     std::vector<std::string> arguments; // as printed: "GL_LINES", "-0.1", "{GLX_RED_SIZE, 1, 0}"
     std::string result;                 // what follows " = ", empty when nothing is returned
     std::string text;                   // the line without its comment, for messages
+    std::string note;                   // apitrace's own comment after it: "fake", "incomplete"
     std::size_t line = 0;               // 1-based line number in the listing
     long number = -1;                   // its number in the trace, where the listing gives it
     std::string source;                 // "scene/gallery.cpp line 27": the line of the program's

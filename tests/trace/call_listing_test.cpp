@@ -25,12 +25,14 @@ TEST(ParseCall, ReadsNameArgumentsAndResult)
     EXPECT_EQ(call->result, "True");
 }
 
-TEST(ParseCall, LeavesOutATrailingComment)
+TEST(ParseCall, KeepsATrailingCommentApartAsTheTracersNote)
 {
     const auto call = parseCall("glViewport(0, 0, 600, 601) // fake");
     ASSERT_TRUE(call);
     EXPECT_EQ(call->arguments, (std::vector<std::string>{"0", "0", "600", "601"}));
     EXPECT_EQ(call->result, "");
+    EXPECT_EQ(call->text, "glViewport(0, 0, 600, 601)");
+    EXPECT_EQ(call->note, "fake");
 }
 
 TEST(ParseCall, KeepsArraysAndNestedResultsWhole)
