@@ -25,8 +25,8 @@ namespace {
 // How long the window may take to appear, and then to show the axes: 10 s each on a fast
 // machine, on the time scale (harness/processes/time_scale.h).
 const std::chrono::milliseconds patience = harness::scaled(std::chrono::seconds{10});
-// The square of pixels around the window's centre that is looked at for the axes, which cross
-// there: a frame with any of them white has been drawn to its end.
+// The side of the square of pixels around the window's centre, where the axes cross, that is
+// looked at for them: a frame with any of its pixels white shows the axes.
 constexpr int crossingSide = 4;
 
 // Whether the frame shows the axes' crossing, white on black, at the centre of the window.
