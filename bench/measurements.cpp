@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include "counted_program.h"
 #include "frame_record.h"
+#include "lit_square.h"
 #include "run_limit.h"
 #include "scene_mapping.h"
 #include "time_scale.h"
@@ -94,20 +94,7 @@ bool centreDrawn(harness::XConnection& x, Window window)
 {
     constexpr int probeSide = 3;
     constexpr int corner = windowSide / 2 - 1;
-    XImage* image =
-        XGetImage(x.display(), window, corner, corner, probeSide, probeSide, AllPlanes, ZPixmap);
-    x.takeLastError();
-    if (image == nullptr) {
-        return false;
-    }
-    bool white = false;
-    for (int row = 0; row < probeSide; ++row) {
-        for (int column = 0; column < probeSide; ++column) {
-            white = white || (XGetPixel(image, column, row) & 0xFFFFFFu) == harness::white;
-        }
-    }
-    XDestroyImage(image);
-    return white;
+    return squareLit(x, window, corner, corner, probeSide).value_or(false);
 }
 
 double startUpOnce(harness::XConnection& x, const std::string& program, const std::string& title)

@@ -30,9 +30,9 @@
 #include <vector>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include "demo_process.h"
+#include "lit_square.h"
 #include "run_limit.h"
 #include "scene_mapping.h"
 #include "source_copy.h"
@@ -124,21 +124,7 @@ std::optional<bool> litAround(harness::XConnection& x, Window window, double sce
     const scene_mapping::WindowPoint at = scene_mapping::sceneToWindow(sceneX, sceneY);
     const int column = static_cast<int>(at.x) - reach;
     const int row = scene_mapping::imageRow(static_cast<int>(at.y)) - reach;
-    constexpr unsigned int side = 2 * reach + 1;
-    XImage* image = XGetImage(x.display(), window, column, row, side, side, AllPlanes, ZPixmap);
-    x.takeLastError();
-    if (image == nullptr) {
-        return std::nullopt;
-    }
-    bool lit = false;
-    for (int y = 0; y < static_cast<int>(side); ++y) {
-        for (int x0 = 0; x0 < static_cast<int>(side); ++x0) {
-            lit = lit || (static_cast<std::uint32_t>(XGetPixel(image, x0, y)) & 0xFFFFFFu) ==
-                             harness::white;
-        }
-    }
-    XDestroyImage(image);
-    return lit;
+    return bench::squareLit(x, window, column, row, 2 * reach + 1);
 }
 
 // Waits until the window on the screen has drawn a frame with the tip lit or dark as asked:

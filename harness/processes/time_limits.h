@@ -20,6 +20,7 @@ using Limit = std::chrono::milliseconds;
 // Waits for a window, a frame or an exit.
 inline const Limit defaultTimeout = scaled(Limit{20'000});      // any wait given none of its own
 inline const Limit galleryStepLimit = scaled(Limit{10'000});    // a step of gallery_compare
+inline const Limit screenshotStepLimit = scaled(Limit{10'000}); // the window, then its axes
 inline const Limit benchProgramLimit = scaled(Limit{10'000});   // a benchmark's frame, or its end
 inline const Limit frameCostRunLimit = scaled(Limit{600'000});  // a whole frame_cost run
 inline const Limit quickFrameCostLimit = scaled(Limit{30'000}); // one of program_bench --quick
@@ -59,9 +60,7 @@ inline const Limit lostServerLimit = scaled(Limit{2'000});       // a compositor
 inline const Limit mutterTestStartLimit = scaled(Limit{30'000}); // mutter_server_test's mutter
 inline const Limit mutterTestEndLimit = scaled(Limit{30'000});   // its session to end, all of it
 
-// The scripts' own, through tools/time-limit (they take quitWork and xvfbStartLimit too).
-inline const Limit scriptWindowLimit = scaled(Limit{10'000}); // the window, its frame, the end on q
-inline const Limit windowLookLimit = scaled(Limit{2'000});    // one ImageMagick import of it
-inline const Limit underWineLimit = scaled(Limit{60'000});    // anything of the program under Wine
+// The scripts' own, through tools/time-limit (they take xvfbStartLimit too).
+inline const Limit underWineLimit = scaled(Limit{60'000}); // anything of the program under Wine
 
 } // namespace harness

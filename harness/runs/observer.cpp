@@ -166,7 +166,7 @@ void watchProgram(XConnection& x, DemoProcess& demo, const RunPlan& plan, Observ
         ~Unwatch() { x.watch(nullptr); }
     } unwatch{x};
 
-    const std::optional<Window> window = x.waitForWindow();
+    const std::optional<Window> window = x.waitForWindow(demoTitle, plan.windowPatience);
     seen.windowShown = window.has_value();
     if (!window) {
         seen.windowMissing = x.watchedProgramState();
@@ -268,6 +268,7 @@ Observation observeProgram(XConnection& x, const RunPlan& plan)
     const TraceFile traceFile;
     {
         DemoOptions options;
+        options.arguments = plan.arguments;
         if (plan.traced) {
             // Every GL and GLX call with the stack that made it, so that the calls can name the
             // line of the program's source.
@@ -280,6 +281,7 @@ Observation observeProgram(XConnection& x, const RunPlan& plan)
         }
         watchProgram(x, demo, plan, seen);
         seen.standardError = demo.standardError();
+        seen.standardOutput = demo.standardOutput();
     }
     if (plan.traced) {
         readTrace(traceFile.path(), plan, seen);

@@ -33,6 +33,9 @@ using WindowScript = std::function<std::string(XConnection&, Window)>;
 struct RunPlan {
     // The program under test (harness::demoBinary), or another one.
     std::string program = demoBinary();
+    // Its arguments: -geometry +0+0 (DemoOptions'), and any a caller adds after it (a -geometry
+    // of their own wins).
+    std::vector<std::string> arguments = DemoOptions{}.arguments;
     // Under `apitrace trace --api gl`, each call recorded with the stack that made it, so that
     // the calls read back name the line of the program's source.
     bool traced = false;
@@ -44,6 +47,8 @@ struct RunPlan {
     // How long the wait for the picture, the wait for the end on q and each helper that reads
     // the trace may take.
     std::chrono::milliseconds patience = defaultTimeout;
+    // How long the wait for the window may take.
+    std::chrono::milliseconds windowPatience = defaultTimeout;
     // Run once a drawn picture has been taken, before q.
     WindowScript script;
     // How many calls of the trace are read, -1 for all of them. A run whose window showed no
@@ -90,6 +95,7 @@ struct Observation {
                                       // still black; empty otherwise
     std::optional<Whereabouts> stuck; // where it was when q did not end it (or no window came)
     std::string standardError;        // what it, and apitrace, wrote on standard error
+    std::string standardOutput;       // what it wrote on standard output
 
     // The trace, where the run was traced.
     std::string listing;                     // `apitrace dump` of it, with backtraces

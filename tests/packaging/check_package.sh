@@ -153,7 +153,7 @@ else
   cat "$work/hardening.log"
   fail "the installed program lacks some hardening"
 fi
-if bash "$here/../smoke/start_and_quit.sh" "$program"; then
+if bash "$here/../smoke/start_and_quit.sh" "$program" "$build_dir/tools/gallery_screenshot"; then
   pass "the installed program starts, draws its window and quits on q"
 else
   fail "the installed program does not run"

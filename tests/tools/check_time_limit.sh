@@ -24,8 +24,8 @@ for name in $names; do
   fi
 done
 
-# The Windows checks' 60 s, a look at the window's 2 s and the 1 s after q, on a scale of 3.
-for expected in "underWineLimit 180" "windowLookLimit 6" "quitWork 3"; do
+# The Windows checks' 60 s, a lost server's 2 s and the 1 s after q, on a scale of 3.
+for expected in "underWineLimit 180" "lostServerLimit 6" "quitWork 3"; do
   name=${expected% *}
   output=$(TAVRILON_TIME_SCALE=3 "$tool" "$name")
   if [ "$output" != "${expected#* }" ]; then

@@ -1,0 +1,31 @@
+// Reading a small square of the window with XGetImage.
+#include "lit_square.h"
+
+#include <cstdint>
+
+#include <X11/Xutil.h>
+
+#include "frame.h"
+
+namespace bench {
+
+std::optional<bool> squareLit(harness::XConnection& x, Window window, int column, int row, int side)
+{
+    const auto extent = static_cast<unsigned int>(side);
+    XImage* image = XGetImage(x.display(), window, column, row, extent, extent, AllPlanes, ZPixmap);
+    x.takeLastError();
+    if (image == nullptr) {
+        return std::nullopt;
+    }
+    bool lit = false;
+    for (int down = 0; down < side && !lit; ++down) {
+        for (int across = 0; across < side && !lit; ++across) {
+            lit = (static_cast<std::uint32_t>(XGetPixel(image, across, down)) & 0xFFFFFFu) ==
+                  harness::white;
+        }
+    }
+    XDestroyImage(image);
+    return lit;
+}
+
+} // namespace bench
