@@ -137,7 +137,7 @@ PicturePoint inPicture(LabelPoint point)
 }
 
 // Where a scene point is in the labelled picture, not rounded to a pixel.
-PicturePoint exactlyInPicture(const expected::Vertex& vertex)
+PicturePoint exactlyInPicture(const gallery::Vertex& vertex)
 {
     const scene_mapping::WindowPoint window = scene_mapping::sceneToWindow(vertex.x, vertex.y);
     return {leftMargin + scale * window.x, topMargin + scale * (screenshotSize - window.y)};
@@ -384,15 +384,15 @@ bool insidePolygon(PicturePoint p, const std::vector<PicturePoint>& polygon)
 struct Piece {
     std::vector<PicturePoint> corners;
     double reach;
-    std::uint16_t stipple = expected::solid; // a line's pattern
+    std::uint16_t stipple = gallery::solid; // a line's pattern
 };
 
 // The pieces of an element as its mode makes them. A line's pixels lie within half its width and
 // one pixel of rasterising latitude of the line; a point's and a filled shape's within a pixel.
-std::vector<Piece> piecesOf(const expected::Element& element)
+std::vector<Piece> piecesOf(const gallery::Element& element)
 {
     std::vector<Piece> result;
-    for (const std::vector<std::size_t>& indices : expected::pieces(element)) {
+    for (const std::vector<std::size_t>& indices : gallery::pieces(element)) {
         Piece piece;
         for (const std::size_t i : indices) {
             piece.corners.push_back(exactlyInPicture(element.vertices[i]));
@@ -435,7 +435,7 @@ struct Drawing {
 Drawing theDrawing()
 {
     Drawing drawing;
-    for (const expected::Element& element : expected::scene()) {
+    for (const gallery::Element& element : gallery::scene()) {
         drawing.names.push_back(element.name);
         drawing.pieces.push_back(piecesOf(element));
     }
@@ -578,7 +578,7 @@ std::vector<std::pair<PicturePoint, PicturePoint>> sitesOf(const std::vector<Pie
                 const double t = static_cast<double>(k) / steps;
                 const PicturePoint site = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
                 PicturePoint spot = site;
-                if (c.size() == 2 && piece.stipple != expected::solid) {
+                if (c.size() == 2 && piece.stipple != gallery::solid) {
                     spot = litFragmentNear(site, piece);
                 }
                 const double toCentre = distance(site, centre);
@@ -595,10 +595,10 @@ std::vector<std::pair<PicturePoint, PicturePoint>> sitesOf(const std::vector<Pie
 }
 
 // What names an element: its mode, and for a stippled line the pattern and the width.
-std::string modeText(const expected::Element& element, const std::string& note)
+std::string modeText(const gallery::Element& element, const std::string& note)
 {
-    std::string text = expected::glName(element.mode);
-    if (element.stipple != expected::solid) {
+    std::string text = gallery::glName(element.mode);
+    if (element.stipple != gallery::solid) {
         char state[32];
         std::snprintf(state, sizeof state, " 0x%04X width %d", element.stipple, element.lineWidth);
         text += state;
@@ -608,9 +608,9 @@ std::string modeText(const expected::Element& element, const std::string& note)
 
 // The modes whose picture shows the order of the vertices: their vertices are numbered. In
 // GL_LINES, GL_POINTS and GL_TRIANGLES each piece stands alone, so the order shows nothing.
-bool orderShows(expected::Mode mode)
+bool orderShows(gallery::Mode mode)
 {
-    using expected::Mode;
+    using gallery::Mode;
     return mode != Mode::lines && mode != Mode::points && mode != Mode::triangles;
 }
 
@@ -645,14 +645,14 @@ const LabelHint* hintFor(const std::string& element)
 std::vector<Label> placeNumbers(std::size_t e, const Drawing& drawing,
                                 const std::vector<Label>& placed)
 {
-    const expected::Element& element = expected::scene()[e];
+    const gallery::Element& element = gallery::scene()[e];
     std::vector<Label> numbers;
     if (!orderShows(element.mode)) {
         return numbers;
     }
     const auto count = static_cast<double>(element.vertices.size());
     PicturePoint centre = {0.0, 0.0};
-    for (const expected::Vertex& vertex : element.vertices) {
+    for (const gallery::Vertex& vertex : element.vertices) {
         const PicturePoint p = exactlyInPicture(vertex);
         centre = {centre.x + p.x / count, centre.y + p.y / count};
     }
@@ -683,7 +683,7 @@ std::vector<Label> placeNumbers(std::size_t e, const Drawing& drawing,
                 }
                 // A number reads as its own vertex's: no other vertex of the element nearer.
                 bool nearestVertex = true;
-                for (const expected::Vertex& other : element.vertices) {
+                for (const gallery::Vertex& other : element.vertices) {
                     nearestVertex = nearestVertex && distance(middle, exactlyInPicture(other)) >=
                                                          distance(middle, at) - 0.5;
                 }
@@ -722,7 +722,7 @@ std::vector<Label> placeNumbers(std::size_t e, const Drawing& drawing,
 std::optional<Label> placeMode(std::size_t e, const Drawing& drawing,
                                const std::vector<Label>& placed, std::vector<std::string>& blocking)
 {
-    const expected::Element& element = expected::scene()[e];
+    const gallery::Element& element = gallery::scene()[e];
     const LabelHint* hint = hintFor(element.name);
     const std::string text = modeText(element, hint != nullptr ? hint->note : "");
     const std::vector<std::pair<PicturePoint, PicturePoint>> sites = sitesOf(drawing.pieces[e]);
@@ -773,9 +773,9 @@ std::optional<Label> placeMode(std::size_t e, const Drawing& drawing,
 std::vector<Label> allLabels()
 {
     const Drawing drawing = theDrawing();
-    const std::size_t elements = expected::scene().size();
+    const std::size_t elements = gallery::scene().size();
     for (const LabelHint& hint : labelHints()) {
-        expected::element(hint.element); // throws for a hint about no element
+        gallery::element(hint.element); // throws for a hint about no element
     }
     std::vector<Label> labels;
     for (std::size_t e = 0; e < elements; ++e) {
@@ -788,14 +788,14 @@ std::vector<Label> allLabels()
             labels.push_back(*mode);
             continue;
         }
-        const std::string& name = expected::scene()[e].name;
+        const std::string& name = gallery::scene()[e].name;
         std::vector<Label> others;
         std::copy_if(labels.begin(), labels.end(), std::back_inserter(others),
                      [&](const Label& label) { return label.element != name; });
         std::vector<std::string> stillBlocking;
         const std::optional<Label> mode = placeMode(e, drawing, others, stillBlocking);
         if (!mode) {
-            throw Unplaceable("the " + name + "'s label \"" + modeText(expected::scene()[e], "") +
+            throw Unplaceable("the " + name + "'s label \"" + modeText(gallery::scene()[e], "") +
                               "\" has no free place near it: in the way are " + listed(blocking) +
                               "; move the element, or give it a side to try first or a place by "
                               "hand in labelHints() in tools/gallery_labels.cpp");

@@ -47,11 +47,11 @@ std::string printedFloat(float value)
     return text;
 }
 
-Call vertexCall(const expected::Vertex& vertex, expected::Components components)
+Call vertexCall(const gallery::Vertex& vertex, gallery::Components components)
 {
     const std::string xy = printedFloat(vertex.x) + ", " + printedFloat(vertex.y);
-    return call(components == expected::Components::xy ? "glVertex2f(" + xy + ")"
-                                                       : "glVertex3f(" + xy + ", 0)");
+    return call(components == gallery::Components::xy ? "glVertex2f(" + xy + ")"
+                                                      : "glVertex3f(" + xy + ", 0)");
 }
 
 // The line state between batches: what the calls before each batch change.
@@ -64,14 +64,14 @@ struct LineState {
 // them: the width where it changes, then the stipple switched on where it was off, the pattern of
 // every stippled element (each sets its own, as one function draws each stippled line), or the
 // stipple switched off where it was on.
-std::vector<Call> stateCalls(const expected::Element& element, LineState& state)
+std::vector<Call> stateCalls(const gallery::Element& element, LineState& state)
 {
     std::vector<Call> calls;
     if (element.lineWidth != state.width) {
         calls.push_back(call("glLineWidth(" + std::to_string(element.lineWidth) + ")"));
         state.width = element.lineWidth;
     }
-    const bool stippled = element.stipple != expected::solid;
+    const bool stippled = element.stipple != gallery::solid;
     if (stippled && !state.stippled) {
         calls.push_back(call("glEnable(GL_LINE_STIPPLE)"));
     }
@@ -87,12 +87,12 @@ std::vector<Call> stateCalls(const expected::Element& element, LineState& state)
     return calls;
 }
 
-Batch batchOf(const std::vector<const expected::Element*>& elements, const std::string& name)
+Batch batchOf(const std::vector<const gallery::Element*>& elements, const std::string& name)
 {
     Batch batch;
-    batch.begin = call("glBegin(" + expected::glName(elements.front()->mode) + ")");
-    for (const expected::Element* element : elements) {
-        for (const expected::Vertex& vertex : element->vertices) {
+    batch.begin = call("glBegin(" + gallery::glName(elements.front()->mode) + ")");
+    for (const gallery::Element* element : elements) {
+        for (const gallery::Vertex& vertex : element->vertices) {
             batch.inside.push_back(vertexCall(vertex, element->components));
         }
     }
@@ -748,20 +748,20 @@ BatchedFrame cutIntoBatches(const std::vector<Call>& frame)
     return result;
 }
 
-BatchedFrame frameOf(const std::vector<expected::Element>& axes,
-                     const std::vector<expected::Element>& gallery)
+BatchedFrame frameOf(const std::vector<gallery::Element>& axes,
+                     const std::vector<gallery::Element>& gallery)
 {
     BatchedFrame frame;
     frame.setUp = parseListing(setUpCalls);
-    std::vector<const expected::Element*> bothAxes;
-    for (const expected::Element& axis : axes) {
+    std::vector<const gallery::Element*> bothAxes;
+    for (const gallery::Element& axis : axes) {
         bothAxes.push_back(&axis);
     }
     if (!bothAxes.empty()) {
         frame.batches.push_back(batchOf(bothAxes, "the axes"));
     }
     LineState state;
-    for (const expected::Element& element : gallery) {
+    for (const gallery::Element& element : gallery) {
         std::vector<Call> before = stateCalls(element, state);
         frame.batches.push_back(batchOf({&element}, "the " + element.name));
         frame.batches.back().state = std::move(before);
@@ -772,7 +772,7 @@ BatchedFrame frameOf(const std::vector<expected::Element>& axes,
 
 const BatchedFrame& describedFrame()
 {
-    static const BatchedFrame frame = frameOf(expected::axes(), expected::gallery());
+    static const BatchedFrame frame = frameOf(gallery::axes(), gallery::elements());
     return frame;
 }
 

@@ -45,8 +45,8 @@ BatchedFrame cutIntoBatches(const std::vector<Call>& frame);
 const BatchedFrame& describedFrame();
 
 // The frame that these axes and this gallery make, by the same rules.
-BatchedFrame frameOf(const std::vector<expected::Element>& axes,
-                     const std::vector<expected::Element>& gallery);
+BatchedFrame frameOf(const std::vector<gallery::Element>& axes,
+                     const std::vector<gallery::Element>& gallery);
 
 // The same, one call after the other.
 std::vector<Call> flatten(const BatchedFrame& frame);

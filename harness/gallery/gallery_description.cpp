@@ -5,7 +5,7 @@
 #include <cctype>
 #include <stdexcept>
 
-namespace expected {
+namespace gallery {
 
 namespace {
 
@@ -122,20 +122,20 @@ const std::vector<Element>& axes()
     return elements;
 }
 
-const std::vector<Element>& gallery()
+const std::vector<Element>& elements()
 {
-    static const std::vector<Element> elements = buildGallery();
-    return elements;
+    static const std::vector<Element> gallery = buildGallery();
+    return gallery;
 }
 
 const std::vector<Element>& scene()
 {
-    static const std::vector<Element> elements = [] {
+    static const std::vector<Element> everything = [] {
         std::vector<Element> all = axes();
-        all.insert(all.end(), gallery().begin(), gallery().end());
+        all.insert(all.end(), elements().begin(), elements().end());
         return all;
     }();
-    return elements;
+    return everything;
 }
 
 const Element& element(const std::string& name)
@@ -227,4 +227,4 @@ std::vector<std::vector<std::size_t>> pieces(const Element& element)
     return result;
 }
 
-} // namespace expected
+} // namespace gallery

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace expected {
+namespace gallery {
 
 // A vertex in scene units, as the program hands it to OpenGL.
 struct Vertex {
@@ -58,7 +58,7 @@ struct Element {
 // The two axes, horizontal first: the frame set-up draws them in one GL_LINES.
 const std::vector<Element>& axes();
 // The gallery, element by element in the order the program draws it.
-const std::vector<Element>& gallery();
+const std::vector<Element>& elements();
 // Everything the program draws: the axes, then the gallery.
 const std::vector<Element>& scene();
 
@@ -73,4 +73,4 @@ std::string identifier(const std::string& name);
 // (a triangle, a quadrilateral, the whole polygon).
 std::vector<std::vector<std::size_t>> pieces(const Element& element);
 
-} // namespace expected
+} // namespace gallery

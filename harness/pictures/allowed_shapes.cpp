@@ -15,6 +15,13 @@
 
 namespace expected {
 
+using gallery::Element;
+using gallery::Mode;
+using gallery::pieces;
+using gallery::scene;
+using gallery::solid;
+using gallery::Vertex;
+
 namespace {
 
 using scene_mapping::WindowPoint;

@@ -94,7 +94,7 @@ struct Shape {
 
 // Everything an element may draw in the view, by GL's rules for points, lines (diamond exit,
 // stipple, width) and filled polygons.
-Shape shapeOf(const Element& element, const View& view);
+Shape shapeOf(const gallery::Element& element, const View& view);
 
 // Whether the stipple pattern keeps the fragment counted n from the first one of its segment.
 bool patternKeeps(std::uint16_t pattern, int n);

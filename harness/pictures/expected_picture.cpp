@@ -14,6 +14,12 @@
 
 namespace expected {
 
+using gallery::Element;
+using gallery::Mode;
+using gallery::pieces;
+using gallery::scene;
+using gallery::solid;
+
 namespace {
 
 using harness::Frame;

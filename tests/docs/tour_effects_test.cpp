@@ -21,8 +21,8 @@
 
 namespace {
 
-using expected::Element;
-using expected::Mode;
+using gallery::Element;
+using gallery::Mode;
 
 // The tour's text with every run of white space made one space, so that a statement reads the
 // same however its lines are wrapped.
@@ -55,7 +55,7 @@ std::set<std::string> namedIn(const std::string& list)
 {
     std::string rest = lowered(list);
     std::vector<std::string> names;
-    for (const Element& element : expected::scene()) {
+    for (const Element& element : gallery::scene()) {
         names.push_back(element.name);
     }
     std::sort(names.begin(), names.end(),
@@ -68,7 +68,7 @@ std::set<std::string> namedIn(const std::string& list)
         }
     }
     if (rest.find("both axes") != std::string::npos) {
-        for (const Element& axis : expected::axes()) {
+        for (const Element& axis : gallery::axes()) {
             named.insert(axis.name);
         }
     }
@@ -100,8 +100,8 @@ const Statement statements[] = {
     {"delete `glDisable(GL_LINE_STIPPLE);`", "`drawStippleSamples()`. ", " turn dash-dot-dash",
      [] {
          std::set<std::string> lines;
-         for (const Element& element : expected::scene()) {
-             if (isLine(element.mode) && element.stipple == expected::solid) {
+         for (const Element& element : gallery::scene()) {
+             if (isLine(element.mode) && element.stipple == gallery::solid) {
                  lines.insert(element.name);
              }
          }
@@ -113,7 +113,7 @@ const Statement statements[] = {
      [] {
          std::set<std::string> after;
          bool seen = false;
-         for (const Element& element : expected::gallery()) {
+         for (const Element& element : gallery::elements()) {
              if (seen) {
                  after.insert(element.name);
              }
@@ -275,8 +275,8 @@ std::string modeOf(const TableRow& row)
 
 std::string modeOf(const Element& element)
 {
-    return expected::glName(element.mode) +
-           (element.stipple == expected::solid ? "" : " with line stipple");
+    return gallery::glName(element.mode) +
+           (element.stipple == gallery::solid ? "" : " with line stipple");
 }
 
 // Where the element is in the window, as the table's first column names it: the axes through
@@ -288,7 +288,7 @@ std::string quadrantOf(const Element& element)
     }
     double x = 0;
     double y = 0;
-    for (const expected::Vertex& vertex : element.vertices) {
+    for (const gallery::Vertex& vertex : element.vertices) {
         x += vertex.x;
         y += vertex.y;
     }
@@ -304,8 +304,8 @@ TEST(TourTable, RowsFollowTheGallerysDrawingOrderEachWithItsModeAndQuadrant)
 {
     const std::vector<TableRow> rows = parsedTableRows();
     ASSERT_FALSE(rows.empty()) << "docs/tour.md has no table headed \"| where, and what it is |\"";
-    std::vector<Element> drawn = expected::gallery();
-    drawn.insert(drawn.end(), expected::axes().begin(), expected::axes().end());
+    std::vector<Element> drawn = gallery::elements();
+    drawn.insert(drawn.end(), gallery::axes().begin(), gallery::axes().end());
     const char* remedy =
         ": the rows follow the order in which the gallery draws its elements, by the gallery's "
         "description (harness/gallery/gallery_description.cpp), then the axes; each row's mode "

@@ -41,11 +41,11 @@ struct CaseName {
     template <typename Case>
     std::string operator()(const ::testing::TestParamInfo<Case>& param) const
     {
-        return expected::identifier(param.param.name);
+        return gallery::identifier(param.param.name);
     }
     std::string operator()(const ::testing::TestParamInfo<std::string>& param) const
     {
-        return expected::identifier(param.param);
+        return gallery::identifier(param.param);
     }
 };
 

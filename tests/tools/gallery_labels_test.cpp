@@ -44,16 +44,16 @@ constexpr const char* workDir = GALLERY_TEST_DIR;
 // corner, as the labels' list and every image viewer count them.
 using scene_mapping::WindowPoint;
 
-WindowPoint inWindow(const expected::Vertex& vertex)
+WindowPoint inWindow(const gallery::Vertex& vertex)
 {
     return scene_mapping::sceneToWindow(vertex.x, vertex.y);
 }
 
 // The modes whose picture shows the order of the vertices: the labelled picture numbers them.
 // In GL_LINES, GL_POINTS and GL_TRIANGLES each piece stands alone, so the order shows nothing.
-bool orderShows(expected::Mode mode)
+bool orderShows(gallery::Mode mode)
 {
-    using expected::Mode;
+    using gallery::Mode;
     return mode != Mode::lines && mode != Mode::points && mode != Mode::triangles;
 }
 
@@ -70,10 +70,10 @@ constexpr const char* drawnElsewhere =
 
 // What a mode label must begin with: the mode's GL name, and for a stippled line its pattern in
 // hex and its width.
-std::string modeText(const expected::Element& element)
+std::string modeText(const gallery::Element& element)
 {
-    std::string text = expected::glName(element.mode);
-    if (element.stipple != expected::solid) {
+    std::string text = gallery::glName(element.mode);
+    if (element.stipple != gallery::solid) {
         char state[32];
         std::snprintf(state, sizeof state, " 0x%04X width %d", element.stipple, element.lineWidth);
         text += state;
@@ -117,10 +117,10 @@ double distanceToTriangle(WindowPoint p, const Triangle& t)
 
 // How far a window position is from the nearest part of what an element draws, in pixels: its
 // points, its line segments and its filled pieces, as its mode makes them.
-double distanceToElement(WindowPoint p, const expected::Element& element)
+double distanceToElement(WindowPoint p, const gallery::Element& element)
 {
     double nearest = std::numeric_limits<double>::infinity();
-    for (const std::vector<size_t>& piece : expected::pieces(element)) {
+    for (const std::vector<size_t>& piece : gallery::pieces(element)) {
         std::vector<WindowPoint> corners;
         for (const size_t i : piece) {
             corners.push_back(inWindow(element.vertices[i]));
@@ -387,7 +387,7 @@ TEST_F(GalleryPicture, ShowsTheWholeScreenshotEnlarged)
 
 TEST_F(GalleryPicture, NamesEveryElementOnceByItsMode)
 {
-    for (const expected::Element& element : expected::scene()) {
+    for (const gallery::Element& element : gallery::scene()) {
         std::vector<const Label*> named;
         for (const Label& label : labels) {
             if (label.element == element.name && label.vertexNumber == 0) {
@@ -395,7 +395,7 @@ TEST_F(GalleryPicture, NamesEveryElementOnceByItsMode)
             }
         }
         EXPECT_EQ(named.size(), 1U)
-            << "the " << element.name << " (" << expected::glName(element.mode) << ") has "
+            << "the " << element.name << " (" << gallery::glName(element.mode) << ") has "
             << named.size() << " labels naming its mode, expected the one of " << labelRule;
         const std::string wanted = modeText(element);
         for (const Label* label : named) {
@@ -406,8 +406,8 @@ TEST_F(GalleryPicture, NamesEveryElementOnceByItsMode)
     }
     for (const Label& label : labels) {
         const bool known = std::any_of(
-            expected::scene().begin(), expected::scene().end(),
-            [&](const expected::Element& element) { return element.name == label.element; });
+            gallery::scene().begin(), gallery::scene().end(),
+            [&](const gallery::Element& element) { return element.name == label.element; });
         EXPECT_TRUE(known) << "\"" << label.text << "\" names \"" << label.element
                            << "\", which is no element of the gallery";
     }
@@ -421,9 +421,9 @@ TEST_F(GalleryPicture, PointsEveryModeLabelAtAWhitePixelOfItsElement)
             continue;
         }
         const auto element =
-            std::find_if(expected::scene().begin(), expected::scene().end(),
-                         [&](const expected::Element& each) { return each.name == label.element; });
-        ASSERT_NE(element, expected::scene().end()) << "\"" << label.text << "\" names no element";
+            std::find_if(gallery::scene().begin(), gallery::scene().end(),
+                         [&](const gallery::Element& each) { return each.name == label.element; });
+        ASSERT_NE(element, gallery::scene().end()) << "\"" << label.text << "\" names no element";
         const WindowPoint centre = {label.column + 0.5, scene_mapping::imageRow(label.row) + 0.5};
         EXPECT_LE(distanceToElement(centre, *element), 1.5)
             << "\"" << label.text << "\" points at pixel (" << label.column << ", " << label.row
@@ -443,7 +443,7 @@ TEST_F(GalleryPicture, PointsEveryModeLabelAtAWhitePixelOfItsElement)
 TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
 {
     Misses misses;
-    for (const expected::Element& element : expected::scene()) {
+    for (const gallery::Element& element : gallery::scene()) {
         std::vector<const Label*> numbers;
         for (const Label& label : labels) {
             if (label.element == element.name && label.vertexNumber != 0) {
@@ -453,11 +453,11 @@ TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
         if (!orderShows(element.mode)) {
             EXPECT_TRUE(numbers.empty())
                 << "the " << element.name << " has vertex numbers, though in "
-                << expected::glName(element.mode) << " their order shows nothing";
+                << gallery::glName(element.mode) << " their order shows nothing";
             continue;
         }
         ASSERT_EQ(numbers.size(), element.vertices.size())
-            << "vertex numbers of the " << element.name << " (" << expected::glName(element.mode)
+            << "vertex numbers of the " << element.name << " (" << gallery::glName(element.mode)
             << ", whose picture shows the order): " << labelRule << ", numbers each vertex";
         for (const Label* number : numbers) {
             const int k = number->vertexNumber;
@@ -541,7 +541,7 @@ TEST_F(GalleryPicture, StandsEachLabelClearlyNearerItsOwnElement)
     // pixel of rasterising latitude) of what the element draws.
     constexpr double clearlyNearer = 1.5;
     Misses misses;
-    const std::vector<expected::Element>& scene = expected::scene();
+    const std::vector<gallery::Element>& scene = gallery::scene();
     std::vector<std::vector<std::pair<int, int>>> whitePixels(scene.size());
     for (int row = 0; row < shot->height; ++row) {
         for (int column = 0; column < shot->width; ++column) {
@@ -580,7 +580,7 @@ TEST_F(GalleryPicture, StandsEachLabelClearlyNearerItsOwnElement)
     for (const Label& label : labels) {
         const auto own =
             std::find_if(scene.begin(), scene.end(),
-                         [&](const expected::Element& each) { return each.name == label.element; });
+                         [&](const gallery::Element& each) { return each.name == label.element; });
         ASSERT_NE(own, scene.end()) << "\"" << label.text << "\" names no element";
         const double ownDistance =
             distanceFrom(label, whitePixels[static_cast<size_t>(own - scene.begin())]);

@@ -17,9 +17,9 @@
 
 namespace {
 
-using expected::Components;
-using expected::Element;
-using expected::Mode;
+using gallery::Components;
+using gallery::Element;
+using gallery::Mode;
 using trace::Call;
 
 std::vector<std::string> texts(const std::vector<Call>& calls)
@@ -103,10 +103,10 @@ std::vector<Call> tracedAtRest(const std::vector<Call>& described)
 TEST(DescribedFrame, IsTheSetUpTheAxesAndEveryElementOfTheGalleryInOrder)
 {
     const trace::BatchedFrame& frame = trace::describedFrame();
-    ASSERT_EQ(frame.batches.size(), 1 + expected::gallery().size());
-    for (std::size_t i = 0; i < expected::gallery().size(); ++i) {
-        EXPECT_EQ(frame.batches[i + 1].element, "the " + expected::gallery()[i].name);
-        EXPECT_EQ(frame.batches[i + 1].inside.size(), expected::gallery()[i].vertices.size());
+    ASSERT_EQ(frame.batches.size(), 1 + gallery::elements().size());
+    for (std::size_t i = 0; i < gallery::elements().size(); ++i) {
+        EXPECT_EQ(frame.batches[i + 1].element, "the " + gallery::elements()[i].name);
+        EXPECT_EQ(frame.batches[i + 1].inside.size(), gallery::elements()[i].vertices.size());
     }
     EXPECT_EQ(trace::expectedFrame().size(), trace::flatten(frame).size());
     EXPECT_TRUE(trace::departures(tracedAtRest(trace::expectedFrame())).empty());

@@ -160,7 +160,7 @@ TEST_P(OtherKeys, NeitherEndTheProgramNorMoveThePicture)
         ASSERT_NO_FATAL_FAILURE(session.press(right ? window_tests::left : window_tests::right));
         right = !right;
         ASSERT_TRUE(harness::waitForSameFrame(
-            session.x, session.window, right ? movedRight : atRest, expected::identifier(key.name)))
+            session.x, session.window, right ? movedRight : atRest, gallery::identifier(key.name)))
             << "the program " << (session.demo.running() ? "is still running" : "has ended");
         ASSERT_TRUE(session.demo.running());
     }

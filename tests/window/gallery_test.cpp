@@ -19,7 +19,7 @@ using window_tests::DemoSession;
 std::vector<std::string> galleryNames()
 {
     std::vector<std::string> names;
-    for (const expected::Element& element : expected::gallery()) {
+    for (const gallery::Element& element : gallery::elements()) {
         names.push_back(element.name);
     }
     return names;
@@ -39,7 +39,7 @@ TEST_P(GalleryElement, IsDrawnWhereItsVerticesPutItWithNothingElseAroundIt)
     EXPECT_TRUE(harness::waitForProbes(
         session.x, session.window,
         [&](const harness::Frame& seen) { return picture.around(GetParam(), seen); },
-        expected::identifier(GetParam())));
+        gallery::identifier(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, GalleryElement, ::testing::ValuesIn(galleryNames()),

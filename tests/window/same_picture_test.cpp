@@ -75,7 +75,7 @@ TEST(SamePicture, AsTheBuiltProgramAtStartAndAfterEveryKey)
             ASSERT_NO_FATAL_FAILURE(session.press(key));
         }
         EXPECT_TRUE(harness::waitForSameFrame(session.x, session.window, reference[i + 1],
-                                              expected::identifier(step.name)))
+                                              gallery::identifier(step.name)))
             << "after " << step.name;
     }
     // The script ends where it began: the very first picture again.
