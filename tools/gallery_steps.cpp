@@ -68,7 +68,11 @@ struct Batch {
     std::size_t begin = 0; // where its glBegin is in the frame
     std::size_t end = 0;   // where its glEnd is; the frame's size when it never ends
     std::vector<SentVertex> vertices;
-    std::string name; // "the triangle strip", or "the GL_QUADS batch of ... line 150"
+    std::string name;     // "the triangle strip", or "the GL_QUADS batch"
+    bool matched = false; // whether it is an element of the gallery's description
+    // Where its glEnd is missing, so that it runs on through the next glBegin: how many vertices
+    // it had before (the element it was meant to be); 0 for a batch that does not run on.
+    std::size_t ownVertices = 0;
 };
 
 // What each call of the frame is to the batches: the batch it is in (-1 for none) and, for a
@@ -93,8 +97,9 @@ std::string sourceOf(const trace::Call& call)
     return call.source.empty() ? "its source line is not known" : call.source;
 }
 
-// The description's name of the element that the batch draws, mode and vertices alike; the axes
-// are one batch of two elements. Empty when no element matches.
+// The description's name of the element that the batch draws, mode and vertices alike (those it
+// had before it ran on, where its glEnd is missing); the axes are one batch of two elements.
+// Empty when no element matches.
 std::string elementName(const Batch& batch)
 {
     std::vector<expected::Element> candidates = expected::gallery();
@@ -108,8 +113,8 @@ std::string elementName(const Batch& batch)
     candidates.insert(candidates.begin(), axes);
     constexpr double tolerance = 1e-6; // scene units; the trace prints floats in full
     for (const expected::Element& element : candidates) {
-        if (expected::glName(element.mode) != batch.mode ||
-            element.vertices.size() != batch.vertices.size()) {
+        const std::size_t own = batch.ownVertices > 0 ? batch.ownVertices : batch.vertices.size();
+        if (expected::glName(element.mode) != batch.mode || element.vertices.size() != own) {
             continue;
         }
         bool same = true;
@@ -134,7 +139,9 @@ std::vector<Batch> findBatches(const std::vector<trace::Call>& frame, std::vecto
         const trace::Call& call = frame[i];
         if (call.name == "glBegin" && !open && !call.arguments.empty()) {
             open = true;
-            batches.push_back(Batch{call.arguments[0], i, frame.size(), {}, {}});
+            batches.push_back(Batch{call.arguments[0], i, frame.size(), {}, {}, false, 0});
+        } else if (call.name == "glBegin" && open && batches.back().ownVertices == 0) {
+            batches.back().ownVertices = batches.back().vertices.size();
         }
         if (open) {
             places[i].batch = static_cast<int>(batches.size()) - 1;
@@ -152,11 +159,16 @@ std::vector<Batch> findBatches(const std::vector<trace::Call>& frame, std::vecto
     }
     for (Batch& batch : batches) {
         const std::string name = elementName(batch);
-        batch.name = !name.empty()
-                         ? "the " + name
-                         : "the " + batch.mode + " batch of " + sourceOf(frame[batch.begin]);
+        batch.matched = !name.empty();
+        batch.name = batch.matched ? "the " + name : "the " + batch.mode + " batch";
     }
     return batches;
+}
+
+// "the batch of the triangle strip", or "the GL_QUADS batch".
+std::string batchOf(const Batch& batch)
+{
+    return batch.matched ? "the batch of " + batch.name : batch.name;
 }
 
 // "1-2-4-3" from vertex numbers.
@@ -184,6 +196,29 @@ bool hasArea(const Batch& batch, std::size_t a, std::size_t b, std::size_t c)
 {
     constexpr double noArea = 1e-9; // square scene units
     return std::abs(doubleArea(batch, a, b, c)) > noArea;
+}
+
+// Whether the outline of four vertices, numbered from 1 and gone round in this order, is convex:
+// OpenGL draws a quad only where it is, and leaves the pixels of any other to the implementation.
+bool convex(const Batch& batch, const std::vector<std::size_t>& outline)
+{
+    bool anyLeft = false;
+    bool anyRight = false;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const double turn = doubleArea(batch, outline[i], outline[(i + 1) % outline.size()],
+                                       outline[(i + 2) % outline.size()]);
+        anyLeft = anyLeft || turn > 0;
+        anyRight = anyRight || turn < 0;
+    }
+    return !(anyLeft && anyRight);
+}
+
+// ", which is not convex (...)" where the quad's outline is not.
+std::string convexSaid(const Batch& batch, const std::vector<std::size_t>& outline)
+{
+    return convex(batch, outline) ? ""
+                                  : ", which is not convex: OpenGL leaves the pixels of such a "
+                                    "quad to the implementation";
 }
 
 // How many pixels a step lit and darkened.
@@ -288,6 +323,7 @@ std::string vertexSaid(const Batch& batch, std::size_t j, const Change& change)
             return head + ": a quad needs four vertices" + pixelsSaid(change);
         }
         return head + " makes quad " + joined({j - 3, j - 2, j - 1, j}) +
+               convexSaid(batch, {j - 3, j - 2, j - 1, j}) +
                filledSaid(hasArea(batch, j - 3, j - 2, j - 1) || hasArea(batch, j - 3, j - 1, j),
                           change);
     }
@@ -299,6 +335,7 @@ std::string vertexSaid(const Batch& batch, std::size_t j, const Change& change)
         // Each new pair makes a quad with the pair before it, gone round as j-3, j-2, j, j-1.
         return head + " makes quad " + joined({j - 3, j - 2, j, j - 1}) + " (not " +
                joined({j - 3, j - 2, j - 1, j}) + ")" +
+               convexSaid(batch, {j - 3, j - 2, j, j - 1}) +
                filledSaid(hasArea(batch, j - 3, j - 2, j) || hasArea(batch, j - 3, j, j - 1),
                           change);
     }
@@ -675,8 +712,13 @@ int step(const std::string& program, const std::string& directory, bool plain)
             batchShown = place.batch;
             const Batch& batch = batches[static_cast<std::size_t>(place.batch)];
             std::cout << "\n"
-                      << batch.name << " (" << batch.mode << ", " << sourceOf(frame[batch.begin])
-                      << "): " << modeSaid(batch.mode) << "\n";
+                      << (batch.matched
+                              ? batch.name + " (" + batch.mode + ", " +
+                                    sourceOf(frame[batch.begin]) +
+                                    (batch.ownVertices > 0 ? ", its glEnd missing" : "") + ")"
+                              : batch.name + " of " + sourceOf(frame[batch.begin]) +
+                                    ", which is no element of the gallery")
+                      << ": " << modeSaid(batch.mode) << "\n";
         }
         prefix.push_back(call);
         const replay::Drawn drawn = replayer.draw(before, prefix);
@@ -688,10 +730,10 @@ int step(const std::string& program, const std::string& directory, bool plain)
         if (place.vertex > 0) {
             said = vertexSaid(*batch, place.vertex, change);
         } else if (batch != nullptr && call.name == "glBegin" && i == batch->begin) {
-            said = "opens the batch of " + batch->name + pixelsSaid(change);
+            said = "opens " + batchOf(*batch) + pixelsSaid(change);
         } else if (batch != nullptr && call.name == "glEnd" && i == batch->end) {
             const std::size_t over = leftOver(*batch);
-            said = "ends the batch of " + batch->name +
+            said = "ends " + batchOf(*batch) +
                    (batch->mode == "GL_LINE_LOOP" && batch->vertices.size() >= 2
                         ? ", the loop closed by the edge " + joined({batch->vertices.size(), 1})
                         : "") +
