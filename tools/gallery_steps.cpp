@@ -17,14 +17,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "call_listing.h"
 #include "call_replay.h"
@@ -677,10 +676,7 @@ int step(const std::string& program, const std::string& directory, bool plain)
         before.push_back(call);
     }
 
-    mkdir(directory.c_str(), 0755);
-    if (plain) {
-        mkdir((directory + "/plain").c_str(), 0755);
-    }
+    std::filesystem::create_directories(plain ? directory + "/plain" : directory);
     const int width = run.picture ? run.picture->width : 600;
     const int height = run.picture ? run.picture->height : 600;
     replay::Replayer replayer(width, height);
@@ -737,8 +733,8 @@ int step(const std::string& program, const std::string& directory, bool plain)
                    (batch->mode == "GL_LINE_LOOP" && batch->vertices.size() >= 2
                         ? ", the loop closed by the edge " + joined({batch->vertices.size(), 1})
                         : "") +
-                   (over > 0 ? "; " + std::to_string(over) + " vertex" + (over > 1 ? "es" : "") +
-                                   " left over, which draw nothing"
+                   (over > 0 ? "; " + std::to_string(over) + (over > 1 ? " vertices" : " vertex") +
+                                   " left over, which " + (over > 1 ? "draw" : "draws") + " nothing"
                              : "") +
                    pixelsSaid(change);
         } else if (batch != nullptr && call.name == "glBegin") {

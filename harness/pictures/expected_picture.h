@@ -100,6 +100,9 @@ struct Shape {
 class Picture {
 public:
     explicit Picture(const View& view = {});
+    // The picture of these elements alone, drawn in this order: a part of the scene, or a
+    // frame cut short.
+    Picture(const View& view, std::vector<Element> elements);
 
     const View& view() const { return view_; }
 
@@ -122,7 +125,7 @@ public:
 private:
     // One allowed outcome, pixel by pixel, with the element that draws each white pixel.
     struct Outcome {
-        std::vector<Footprint> footprints; // one per element of scene(), in the same order
+        std::vector<Footprint> footprints; // one per element, in the same order
         std::vector<Expect> pixels;        // bottom row first
         std::vector<int> drawnBy;          // the first element that draws each white pixel
     };
@@ -132,7 +135,8 @@ private:
     Expect at(const Outcome& outcome, int column, int row) const;
 
     View view_;
-    std::vector<Shape> shapes_; // one per element of scene(), in the same order
+    std::vector<Element> elements_; // scene(), or the elements it was given
+    std::vector<Shape> shapes_;     // one per element, in the same order
 };
 
 } // namespace expected
