@@ -293,7 +293,8 @@ Replayer::~Replayer()
 Drawn Replayer::draw(const std::vector<trace::Call>& before, const std::vector<trace::Call>& calls)
 {
     GLXContext context = glXCreateNewContext(display_, config_, GLX_RGBA_TYPE, nullptr, True);
-    if (context == nullptr || !glXMakeContextCurrent(display_, drawable_, drawable_, context)) {
+    if (context == nullptr ||
+        glXMakeContextCurrent(display_, drawable_, drawable_, context) == False) {
         throw std::runtime_error("cannot draw in the offscreen drawable");
     }
     bool open = false;

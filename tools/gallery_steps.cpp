@@ -476,13 +476,18 @@ std::string stateSaid(const trace::Call& call, bool stipple, const Change& chang
     return "nothing drawn" + (change.lit > 0 || change.darkened > 0 ? pixelsSaid(change) : "");
 }
 
+// Where a pixel is in a frame's pixels: its column, and its row from the top.
+std::size_t pixelIndex(int width, int column, int imageRow)
+{
+    return static_cast<std::size_t>(imageRow) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(column);
+}
+
 // A picture's pixel, in window coordinates (row 0 at the bottom), set where it is inside.
 void paint(harness::Frame& picture, int column, int row, std::uint32_t colour)
 {
     if (picture.contains(column, row)) {
-        picture
-            .pixels[static_cast<std::size_t>((picture.height - 1 - row) * picture.width + column)] =
-            colour;
+        picture.pixels[pixelIndex(picture.width, column, picture.height - 1 - row)] = colour;
     }
 }
 
@@ -770,7 +775,7 @@ int step(const std::string& program, const std::string& directory, bool plain)
         if (batch != nullptr) {
             for (int row = 0; row < height; ++row) {
                 for (int column = 0; column < width; ++column) {
-                    const auto at = static_cast<std::size_t>(row * width + column);
+                    const std::size_t at = pixelIndex(width, column, row);
                     if (previous.pixels[at] != drawn.picture.pixels[at]) {
                         box.take(column, row);
                     }

@@ -247,8 +247,8 @@ TEST(GallerySteps, NameThePrimitivesOfTheStripsTheFanAndTheLoop)
         "vertex 3 of the quad strip: the strip takes its vertices in pairs",
         "vertex 4 of the quad strip makes quad 1-2-4-3 (not 1-2-3-4): ",
         "vertex 6 of the quad strip makes quad 3-4-6-5 (not 3-4-5-6): ",
-        "vertex 3 of the line loop: segment 2-3; the edge back to vertex 1 closes the loop from "
-        "whichever vertex is last at glEnd",
+        std::string("vertex 3 of the line loop: segment 2-3; the edge back to vertex 1 closes ") +
+            "the loop from whichever vertex is last at glEnd",
         "ends the batch of the line loop, the loop closed by the edge 4-1",
         "vertex 4 of the quad makes quad 1-2-3-4: ",
         "glLineStipple(1, 255) (scene/gallery.cpp line ",
@@ -271,8 +271,8 @@ TEST(FixtureSteps, AChangedModeIsSteppedInItsOwnMode)
         << run.output;
     const std::vector<std::string> said = {
         "vertex 3 of the GL_TRIANGLE_STRIP batch makes triangle 1-2-3: ",
-        "vertex 4 of the GL_TRIANGLE_STRIP batch makes triangle 2-3-4 (taken as 3-2-4, so that "
-        "every triangle faces the same way): ",
+        std::string("vertex 4 of the GL_TRIANGLE_STRIP batch makes triangle 2-3-4 (taken as ") +
+            "3-2-4, so that every triangle faces the same way): ",
         "vertex 6 of the GL_TRIANGLE_STRIP batch makes triangle 4-5-6 (taken as 5-4-6, ",
     };
     for (const std::string& words : said) {
