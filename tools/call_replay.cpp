@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <regex>
 #include <stdexcept>
 
 #include <GL/gl.h>
@@ -231,6 +232,19 @@ void transform(const GLdouble* matrix, GLdouble* point)
 }
 
 } // namespace
+
+trace::Call unpacked(const trace::Call& call)
+{
+    static const std::regex arrayForm(R"(gl(Vertex|Color)[234](f|d|i|s|ub)v)");
+    if (!std::regex_match(call.name, arrayForm) || call.arguments.size() != 1 ||
+        call.arguments[0].rfind('{', 0) != 0) {
+        return call;
+    }
+    trace::Call components = call;
+    components.name.pop_back();
+    components.arguments = trace::arrayElements(call.arguments[0]);
+    return components;
+}
 
 bool passedOver(const trace::Call& call)
 {

@@ -28,6 +28,10 @@ struct Drawn {
     std::optional<WindowPoint> lastVertex;
 };
 
+// The call with a vertex or colour given as an array (glVertex3fv({0.1, 0.2, 0})) as the call
+// of its components (glVertex3f(0.1, 0.2, 0)), its text as printed; any other call as it is.
+trace::Call unpacked(const trace::Call& call);
+
 // Whether a call only sets up the window system or reads state back (glX..., glDrawBuffer,
 // glGet...): it changes nothing that the replay draws, and is passed over.
 bool passedOver(const trace::Call& call);

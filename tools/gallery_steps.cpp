@@ -209,7 +209,7 @@ bool convex(const Batch& batch, const std::vector<std::size_t>& outline)
         anyLeft = anyLeft || turn > 0;
         anyRight = anyRight || turn < 0;
     }
-    return !(anyLeft && anyRight);
+    return !anyLeft || !anyRight;
 }
 
 // ", which is not convex (...)" where the quad's outline is not.
@@ -661,7 +661,10 @@ int step(const std::string& program, const std::string& directory, bool plain)
     if (noWholeFrame(run, frames)) {
         return 1;
     }
-    const std::vector<trace::Call>& frame = frames.frames.front();
+    std::vector<trace::Call> frame;
+    for (const trace::Call& call : frames.frames.front()) {
+        frame.push_back(replay::unpacked(call));
+    }
     // The state calls made before the frame (the viewport of the window's first reshape) are
     // drawn again before it; those of the window system are passed over.
     std::vector<trace::Call> before;
@@ -672,13 +675,14 @@ int step(const std::string& program, const std::string& directory, bool plain)
         if (replay::passedOver(call)) {
             continue;
         }
-        if (const std::string why = replay::whyNotReproduced(call); !why.empty()) {
+        if (const std::string why = replay::whyNotReproduced(replay::unpacked(call));
+            !why.empty()) {
             std::cout << "before the first frame, " << call.text << " (" << sourceOf(call)
                       << "): the steps cannot draw it again (" << why
                       << "), so none are shown: they would not be what the program draws\n";
             return 1;
         }
-        before.push_back(call);
+        before.push_back(replay::unpacked(call));
     }
 
     std::filesystem::create_directories(plain ? directory + "/plain" : directory);

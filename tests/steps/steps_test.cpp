@@ -2,8 +2,8 @@
 // and once on each fixture: every step's picture, drawn again by the real driver, is the expected
 // picture of the frame cut short there (the batches before it, and the batch's vertices so far),
 // by GL's rules as the other pixel tests take them; the step lines name the primitives each vertex
-// makes; a changed mode, a batch left open, a call the steps cannot draw and a program that dies
-// are each stepped and said as they are.
+// makes; a changed mode, a batch left open, a call the steps cannot draw, a program that dies and
+// a frame that never ends are each stepped, or said, as they are.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -330,6 +330,18 @@ TEST(FixtureSteps, AProgramThatDiesIsAnsweredWithItsDeath)
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("signal 11 (SIGSEGV"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("no steps: the program died"), std::string::npos) << run.output;
+    EXPECT_EQ(stepWith(run, ""), 0U) << run.output;
+}
+
+TEST(FixtureSteps, AFrameThatNeverEndsIsAnsweredWithWhereItWasStuck)
+{
+    const Stepped& run = stepped(compareFixture("endless_frame"), "endless_frame");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("the first frame never finished"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("at tests/tools/endless_frame.cpp line "), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("no steps: a frame that never ends"), std::string::npos)
+        << run.output;
     EXPECT_EQ(stepWith(run, ""), 0U) << run.output;
 }
 
