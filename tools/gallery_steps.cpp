@@ -11,7 +11,8 @@
 // batch-NN.png, a contact sheet of each batch's steps; --plain also writes each step's picture
 // unmarked, as plain/step-NNN.png. A call that the steps cannot draw again is named, with its
 // line, and the steps stop there. Status 0 when every call of the frame was stepped, 1 when the
-// steps stopped short or the program gave no whole first frame, 2 when it could not be run.
+// steps stopped short, a contact sheet could not be written or the program gave no whole first
+// frame, 2 when it could not be run.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -574,11 +576,17 @@ struct SheetEntry {
     std::string label;
 };
 
-// Writes a batch's contact sheet with ImageMagick's montage: each of its steps cut to the box
-// round everything the batch changed and every vertex it sent. Returns an empty string, or why
-// it could not be written.
-std::string writeSheet(const std::vector<SheetEntry>& entries, Box box, int width, int height,
-                       const std::string& path)
+// A contact sheet being written by ImageMagick's montage, which runs while the steps go on.
+struct PendingSheet {
+    std::string path;
+    std::string batchName;
+    std::unique_ptr<harness::DemoProcess> montage;
+};
+
+// Starts writing a batch's contact sheet: each of its steps cut to the box round everything the
+// batch changed and every vertex it sent.
+PendingSheet startSheet(const std::vector<SheetEntry>& entries, Box box, int width, int height,
+                        const std::string& path, const std::string& batchName)
 {
     box.left = std::max(0, box.left - sheetMargin);
     box.top = std::max(0, box.top - sheetMargin);
@@ -600,16 +608,31 @@ std::string writeSheet(const std::vector<SheetEntry>& entries, Box box, int widt
                                  {"-label", entry.label, entry.picture + crop});
     }
     options.arguments.push_back(path);
-    harness::DemoProcess montage("montage", options);
-    const std::optional<harness::ExitResult> end = montage.waitForExit(patience);
-    if (!end) {
-        montage.kill();
-        return "montage did not finish in " + harness::describeLimit(patience);
+    return {path, batchName, std::make_unique<harness::DemoProcess>("montage", options)};
+}
+
+// Waits for the contact sheets to be written, and says any that could not be; false if one
+// could not.
+bool finishSheets(std::vector<PendingSheet>& sheets)
+{
+    bool written = true;
+    for (PendingSheet& sheet : sheets) {
+        harness::DemoProcess& montage = *sheet.montage;
+        const std::optional<harness::ExitResult> end = montage.waitForExit(patience);
+        if (!end) {
+            montage.kill();
+        }
+        if (!end || !end->exited || end->status != 0) {
+            std::cout << sheet.batchName << ", contact sheet: " << sheet.path << " not written ("
+                      << (end ? "montage ended with " + harness::describe(*end) + ": " +
+                                    montage.standardError()
+                              : "montage did not finish in " + harness::describeLimit(patience))
+                      << ")\n";
+            written = false;
+        }
     }
-    if (!end->exited || end->status != 0) {
-        return "montage ended with " + harness::describe(*end) + ": " + montage.standardError();
-    }
-    return {};
+    sheets.clear();
+    return written;
 }
 
 std::string numbered(const std::string& directory, const std::string& stem, std::size_t number,
@@ -700,6 +723,7 @@ int step(const std::string& program, const std::string& directory, bool plain)
         std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), harness::black)};
     std::vector<trace::Call> prefix;
     std::vector<SheetEntry> sheet;
+    std::vector<PendingSheet> sheets;
     Box box;
     bool stipple = false;
     int batchShown = -1;
@@ -711,6 +735,7 @@ int step(const std::string& program, const std::string& directory, bool plain)
         if (const std::string why = replay::whyNotReproduced(call); !why.empty()) {
             std::cout << stepName << ": the steps cannot draw it again (" << why
                       << "), so they stop here rather than show what the program may not draw\n";
+            finishSheets(sheets);
             return 1;
         }
         if (place.batch >= 0 && place.batch != batchShown) {
@@ -799,18 +824,20 @@ int step(const std::string& program, const std::string& directory, bool plain)
             if (i == batch->end || i + 1 == frame.size()) {
                 const std::string sheetPath =
                     numbered(directory, "batch-", static_cast<std::size_t>(place.batch) + 1, 2);
-                const std::string failed = box.right >= box.left
-                                               ? writeSheet(sheet, box, width, height, sheetPath)
-                                               : "the batch changed no pixel";
-                std::cout << "  " << batch->name << ", contact sheet: "
-                          << (failed.empty() ? sheetPath : "not written (" + failed + ")") << "\n";
+                if (box.right >= box.left) {
+                    sheets.push_back(startSheet(sheet, box, width, height, sheetPath, batch->name));
+                    std::cout << "  " << batch->name << ", contact sheet: " << sheetPath << "\n";
+                } else {
+                    std::cout << "  " << batch->name
+                              << ", contact sheet: none, since the batch changed no pixel\n";
+                }
                 sheet.clear();
                 box = Box{};
             }
         }
         previous = drawn.picture;
     }
-    return 0;
+    return finishSheets(sheets) ? 0 : 1;
 }
 
 } // namespace

@@ -1,9 +1,6 @@
-// The learner's steps (tools/gallery_steps, behind script/steps), run once on the program as built
-// and once on each fixture: every step's picture, drawn again by the real driver, is the expected
-// picture of the frame cut short there (the batches before it, and the batch's vertices so far),
-// by GL's rules as the other pixel tests take them; the step lines name the primitives each vertex
-// makes; a changed mode, a batch left open, a call the steps cannot draw, a program that dies and
-// a frame that never ends are each stepped, or said, as they are.
+// The learner's steps (tools/gallery_steps) on the program as built and on fixtures: each step's
+// picture is the expected picture of the frame cut short there, and each step line says what GL
+// made of the call, a changed mode, a batch left open, an unknown call and a death included.
 #include <gtest/gtest.h>
 
 #include <cstddef>
