@@ -777,6 +777,10 @@ int step(const std::string& program, const std::string& directory, bool plain)
         } else if (batch != nullptr && !startsWith(call.name, "glColor")) {
             said = "refused (GL_INVALID_OPERATION) inside " + batch->name +
                    ", which is still open: nothing changes";
+        } else if (batch == nullptr && isVertex(call)) {
+            said = "a vertex outside glBegin ... glEnd, which OpenGL takes as no vertex of "
+                   "anything" +
+                   pixelsSaid(change);
         } else if (batch == nullptr && call.name == "glEnd") {
             said = "refused (GL_INVALID_OPERATION): no batch is open" + pixelsSaid(change);
         } else {
