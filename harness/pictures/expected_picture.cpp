@@ -271,9 +271,12 @@ Reading readBest(const std::vector<Segment>& ways, const Frame& seen, const Clai
 
 } // namespace
 
-Picture::Picture(const View& view) : view_(view)
+Picture::Picture(const View& view) : Picture(view, scene()) {}
+
+Picture::Picture(const View& view, std::vector<Element> elements)
+    : view_(view), elements_(std::move(elements))
 {
-    for (const Element& each : scene()) {
+    for (const Element& each : elements_) {
         shapes_.push_back(shapeOf(each, view));
     }
 }
@@ -395,8 +398,8 @@ std::vector<harness::Probe> Picture::everyPixel(const Frame& seen) const
             const Expect expect = at(outcome, column, row);
             if (expect == Expect::white) {
                 probes.push_back(
-                    {scene()[static_cast<size_t>(outcome.drawnBy[index(column, row)])].name, column,
-                     row, harness::white});
+                    {elements_[static_cast<size_t>(outcome.drawnBy[index(column, row)])].name,
+                     column, row, harness::white});
             } else if (expect == Expect::black) {
                 probes.push_back({"background", column, row, harness::black});
             }
@@ -409,10 +412,10 @@ std::vector<harness::Probe> Picture::around(const std::string& elementName, cons
                                             int margin) const
 {
     size_t e = 0;
-    while (e < scene().size() && scene()[e].name != elementName) {
+    while (e < elements_.size() && elements_[e].name != elementName) {
         ++e;
     }
-    if (e == scene().size()) {
+    if (e == elements_.size()) {
         throw std::invalid_argument("no element named " + elementName);
     }
     const Outcome outcome = nearest(seen);

@@ -20,6 +20,9 @@ namespace expected {
 class Picture {
 public:
     explicit Picture(const View& view = {});
+    // The picture of these elements alone, drawn in this order: a part of the scene, or a
+    // frame cut short.
+    Picture(const View& view, std::vector<gallery::Element> elements);
 
     const View& view() const { return view_; }
 
@@ -42,7 +45,7 @@ public:
 private:
     // One allowed outcome, pixel by pixel, with the element that draws each white pixel.
     struct Outcome {
-        std::vector<Footprint> footprints; // one per element of scene(), in the same order
+        std::vector<Footprint> footprints; // one per element, in the same order
         std::vector<Expect> pixels;        // bottom row first
         std::vector<int> drawnBy;          // the first element that draws each white pixel
     };
@@ -52,7 +55,8 @@ private:
     Expect at(const Outcome& outcome, int column, int row) const;
 
     View view_;
-    std::vector<Shape> shapes_; // one per element of scene(), in the same order
+    std::vector<gallery::Element> elements_; // gallery::scene(), or the elements it was given
+    std::vector<Shape> shapes_;              // one per element, in the same order
 };
 
 } // namespace expected
