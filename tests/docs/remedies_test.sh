@@ -8,10 +8,8 @@ set -euo pipefail
 usage="usage: remedies_test.sh SOURCE_DIR FIXTURES_DIR"
 source_dir=${1:?$usage}
 fixtures=${2:?$usage}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 failures=0
-fail() {
+fail() { # WORDS...: one failure, counted
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
@@ -36,6 +34,8 @@ grep -q '^correct the table first' <<<"$output" ||
 
 # The places that list what each quadrant shows, copied as they are (which must pass), then with
 # the README's list changed by hand.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 for file in docs/tour.md README.md app/main.cpp scene/gallery.cpp packaging/tavrilon.1.in \
   packaging/org.example.tavrilon.metainfo.xml; do
   mkdir -p "$work/tree/$(dirname "$file")"
