@@ -3,7 +3,8 @@
 // the change affects by GL's rules, by the names the description gives them, so that an element
 // added to the gallery, or taken out, makes the statement fail until it names it. And the tour's
 // table, held to the program: every function that draws a part of the frame has its row; and to
-// the description: its rows in the gallery's drawing order, each with its element's mode.
+// the description: its rows in the gallery's drawing order, each with its element's mode. And
+// the README's and the tour's word that each primitive type is drawn, held to the description.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -24,11 +25,11 @@ namespace {
 using gallery::Element;
 using gallery::Mode;
 
-// The tour's text with every run of white space made one space, so that a statement reads the
-// same however its lines are wrapped.
-std::string tourText()
+// A page's text (its path from the top of the tree) with every run of white space made one
+// space, so that a statement reads the same however its lines are wrapped.
+std::string joinedText(const std::string& page)
 {
-    std::ifstream file(std::string(TAVRILON_SOURCE_DIR) + "/docs/tour.md");
+    std::ifstream file(std::string(TAVRILON_SOURCE_DIR) + "/" + page);
     std::ostringstream text;
     text << file.rdbuf();
     std::string joined;
@@ -136,7 +137,7 @@ class TourStatement : public ::testing::TestWithParam<Statement> {};
 
 TEST_P(TourStatement, NamesTheElementsThatTheChangeAffects)
 {
-    const std::string tour = tourText();
+    const std::string tour = joinedText("docs/tour.md");
     const Statement& statement = GetParam();
     const std::size_t item = tour.find(statement.change);
     ASSERT_NE(item, std::string::npos)
@@ -347,6 +348,31 @@ TEST(TourTable, RowsFollowTheGallerysDrawingOrderEachWithItsModeAndQuadrant)
     }
     EXPECT_EQ(next, drawn.size()) << "docs/tour.md's table has no row for the "
                                   << (next < drawn.size() ? drawn[next].name : "") << remedy;
+}
+
+// The README and the tour say that each of the ten primitive types that glBegin accepts is
+// drawn: the gallery's description, which the trace tests hold to the program, has an element of
+// each. The claim names no count of elements, so that a second element of a type keeps it true.
+TEST(Claims, TheGalleryDrawsEachOfTheTenPrimitiveTypesThatGlBeginAccepts)
+{
+    const std::string claim = "each of the ten primitive types that `glBegin` accepts";
+    for (const char* page : {"README.md", "docs/tour.md"}) {
+        EXPECT_NE(lowered(joinedText(page)).find(lowered(claim)), std::string::npos)
+            << page << " no longer says \"" << claim << "\": change this test "
+            << "(tests/docs/tour_effects_test.cpp) with it";
+    }
+    std::set<std::string> drawn;
+    for (const Element& element : gallery::elements()) {
+        drawn.insert(gallery::glName(element.mode));
+    }
+    for (const char* mode :
+         {"GL_POINTS", "GL_LINES", "GL_LINE_STRIP", "GL_LINE_LOOP", "GL_TRIANGLES",
+          "GL_TRIANGLE_STRIP", "GL_TRIANGLE_FAN", "GL_QUADS", "GL_QUAD_STRIP", "GL_POLYGON"}) {
+        EXPECT_EQ(drawn.count(mode), 1U)
+            << "the gallery's description (harness/gallery/gallery_description.cpp) has no " << mode
+            << " element, and README.md and docs/tour.md say that each of the ten "
+            << "primitive types that glBegin accepts is drawn: draw one, or change what they say";
+    }
 }
 
 } // namespace

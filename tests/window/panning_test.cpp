@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "calls_cause.h"
 #include "demo_session.h"
 #include "expected_picture.h"
 #include "probe.h"
@@ -226,10 +227,17 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
     if (steps == 0) {
         const expected::Picture picture(
             {stepsOf(nearest * hold.stepX), stepsOf(nearest * hold.stepY)});
-        ADD_FAILURE() << "the picture is not " << hold.key.name << " pressed 1 to " << mostSteps
-                      << " (or more)"
-                      << " times; nearest, " << nearest << " times:\n"
-                      << harness::checkProbes(*still, picture.everyPixel(*still), "held").message();
+        const ::testing::AssertionResult check =
+            harness::checkProbes(*still, picture.everyPixel(*still), "held");
+        if (harness::callsCause()) {
+            // The program's calls are not the gallery's, so no count of steps gives its picture:
+            // the check names that cause, and the count would only hide it.
+            ADD_FAILURE() << check.message();
+        } else {
+            ADD_FAILURE() << "the picture is not " << hold.key.name << " pressed 1 to " << mostSteps
+                          << " (or more) times; nearest, " << nearest << " times:\n"
+                          << check.message();
+        }
         return;
     }
     EXPECT_GT(steps, 1) << hold.key.name << " held down moved the picture one step only: "
