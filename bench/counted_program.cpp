@@ -40,7 +40,7 @@ CountedProgram::CountedProgram(const std::string& program)
     if (record_ == nullptr) {
         throw std::runtime_error("cannot create the frame record " + recordPath_);
     }
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.wrapper = {"env", std::string("LD_PRELOAD=") + frameCounterLibrary(),
                        std::string(frameRecordVariable) + "=" + recordPath_};
     process_.emplace(program, options);

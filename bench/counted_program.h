@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "frame_record.h"
 
 namespace bench {
@@ -32,7 +32,7 @@ public:
     CountedProgram(const CountedProgram&) = delete;
     CountedProgram& operator=(const CountedProgram&) = delete;
 
-    harness::DemoProcess& process() { return *process_; }
+    harness::ChildProcess& process() { return *process_; }
     const FrameRecord& record() const { return *record_; }
 
     FrameCount count() const;
@@ -47,7 +47,7 @@ public:
 private:
     std::string recordPath_;
     FrameRecord* record_ = nullptr;
-    std::optional<harness::DemoProcess> process_;
+    std::optional<harness::ChildProcess> process_;
 };
 
 // Frames per second between two snapshots, timed by the program's own flushes.

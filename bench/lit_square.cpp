@@ -5,7 +5,7 @@
 
 #include <X11/Xutil.h>
 
-#include "frame.h"
+#include "image.h"
 
 namespace bench {
 

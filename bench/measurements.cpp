@@ -102,7 +102,7 @@ double startUpOnce(harness::XConnection& x, const std::string& program, const st
     const auto start = Clock::now();
     std::chrono::duration<double, std::milli> elapsed{};
     {
-        harness::DemoProcess process(program, {});
+        harness::ChildProcess process(program, {});
         std::optional<Window> window;
         for (;;) {
             if (!process.running()) {
@@ -127,7 +127,7 @@ double startUpOnce(harness::XConnection& x, const std::string& program, const st
     return elapsed.count();
 }
 
-bool isWhiteNear(const harness::Frame& frame, scene_mapping::WindowPoint point)
+bool isWhiteNear(const harness::Image& frame, scene_mapping::WindowPoint point)
 {
     const int column = static_cast<int>(std::floor(point.x));
     const int row = static_cast<int>(std::floor(point.y));
@@ -144,7 +144,7 @@ bool isWhiteNear(const harness::Frame& frame, scene_mapping::WindowPoint point)
 // Whether the frame shows both axes where the offset puts them, and nothing where the moved
 // axis was before. Each axis is probed near one end, where nothing else is drawn within a pan
 // step of it: the vertical axis near its bottom, the horizontal axis near its right end.
-bool showsAxesAt(const harness::Frame& frame, float offsetX, float offsetY, float beforeX,
+bool showsAxesAt(const harness::Image& frame, float offsetX, float offsetY, float beforeX,
                  float beforeY)
 {
     const auto verticalAxis = [](float x, float y) {
@@ -293,7 +293,7 @@ Memory measureMemory(const std::string& name, CountedProgram& program,
 
 FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions& options)
 {
-    harness::DemoOptions run;
+    harness::ChildOptions run;
     // After the default -geometry +0+0. The repetitions of all the benchmarks run in a random
     // order, so that a change in the machine's load while they run falls on all of them alike.
     run.arguments.insert(
@@ -310,7 +310,7 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
             run.wrapper.push_back(assignment);
         }
     }
-    harness::DemoProcess process(frameCostBinary(), run);
+    harness::ChildProcess process(frameCostBinary(), run);
     const std::chrono::milliseconds limit = options.timeout;
     const auto deadline = Clock::now() + limit;
     std::optional<Clock::time_point> figuresWritten;

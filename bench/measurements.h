@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "statistics.h"
 #include "time_limits.h"
 

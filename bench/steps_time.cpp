@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "statistics.h"
 #include "time_scale.h"
 
@@ -33,10 +33,10 @@ const std::chrono::milliseconds roundLimit = harness::scaled(std::chrono::second
 std::optional<double> stepOnce()
 {
     std::filesystem::remove_all(stepsDirectory);
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.arguments = {harness::builtBinary(), stepsDirectory};
     const auto start = std::chrono::steady_clock::now();
-    harness::DemoProcess tool(stepsTool, options);
+    harness::ChildProcess tool(stepsTool, options);
     const std::optional<harness::ExitResult> end = tool.waitForExit(roundLimit);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!end) {

@@ -31,7 +31,7 @@
 
 #include <X11/Xlib.h>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "lit_square.h"
 #include "run_limit.h"
 #include "scene_mapping.h"
@@ -131,7 +131,7 @@ std::optional<bool> litAround(harness::XConnection& x, Window window, double sce
 // the new program's first frame, since the old one shows the other. The time it came, or
 // nullopt past the limit.
 std::optional<Clock::time_point> waitForFirstFrame(harness::XConnection& x, bool tipLit,
-                                                   harness::DemoProcess& watch)
+                                                   harness::ChildProcess& watch)
 {
     const auto deadline = Clock::now() + roundLimit;
     while (Clock::now() < deadline && watch.running()) {
@@ -157,7 +157,7 @@ int count(const std::string& text, const std::string& what)
 }
 
 // Waits until the watch has printed the end of that many rounds; false past the limit.
-bool waitForRoundsEnded(harness::DemoProcess& watch, int rounds, std::chrono::milliseconds limit)
+bool waitForRoundsEnded(harness::ChildProcess& watch, int rounds, std::chrono::milliseconds limit)
 {
     const auto deadline = Clock::now() + limit;
     while (count(watch.standardOutput(), roundEnd) < rounds) {
@@ -222,7 +222,7 @@ int run(const Options& options)
     const fs::path build = tree / "build-compare";
     if (!fs::exists(build / "CMakeCache.txt")) {
         harness::noteStep("measuring the configuration of the copy's build");
-        harness::DemoOptions configure;
+        harness::ChildOptions configure;
         configure.arguments = {"-S",
                                tree.string(),
                                "-B",
@@ -230,7 +230,7 @@ int run(const Options& options)
                                "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                                std::string("-DCMAKE_CXX_COMPILER_LAUNCHER=") + timedStep,
                                std::string("-DCMAKE_CXX_LINKER_LAUNCHER=") + timedStep};
-        harness::DemoProcess cmake("cmake", configure);
+        harness::ChildProcess cmake("cmake", configure);
         const auto ended = cmake.waitForExit(firstBuildLimit);
         if (!ended || !ended->exited || ended->status != 0) {
             throw std::runtime_error("configuring " + build.string() +
@@ -241,9 +241,9 @@ int run(const Options& options)
     setenv("TAVRILON_STEP_LOG", steps.c_str(), 1);
 
     harness::noteStep("measuring the watch's first build");
-    harness::DemoOptions watchOptions;
+    harness::ChildOptions watchOptions;
     watchOptions.arguments = {"--watch", "-geometry", "+0+0"};
-    harness::DemoProcess watch((tree / "script" / "run").string(), watchOptions);
+    harness::ChildProcess watch((tree / "script" / "run").string(), watchOptions);
     if (!waitForRoundsEnded(watch, 1, firstBuildLimit)) {
         throw std::runtime_error("the watch's first round did not end; it printed:\n" +
                                  watch.standardOutput() + watch.standardError());

@@ -11,7 +11,7 @@
 #include <X11/Xlib.h>
 
 #include "call_listing.h"
-#include "frame.h"
+#include "image.h"
 
 namespace replay {
 
@@ -23,7 +23,7 @@ struct WindowPoint {
 
 // What a prefix of calls drew.
 struct Drawn {
-    harness::Frame picture;
+    harness::Image picture;
     // Where the last call put its vertex, where the last call is a glVertex.
     std::optional<WindowPoint> lastVertex;
 };

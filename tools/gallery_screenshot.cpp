@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
+#include "image.h"
 #include "observer.h"
 #include "program_end.h"
 #include "scene_mapping.h"
@@ -27,7 +27,7 @@ namespace {
 constexpr int crossingSide = 4;
 
 // Whether the frame shows the axes' crossing, white on black, at the centre of the window.
-bool showsAxes(const harness::Frame& frame)
+bool showsAxes(const harness::Image& frame)
 {
     const scene_mapping::WindowPoint centre =
         scene_mapping::sceneToWindow(0.0, 0.0, 0.0, 0.0, frame.width, frame.height);

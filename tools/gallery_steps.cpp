@@ -29,9 +29,9 @@
 
 #include "call_listing.h"
 #include "call_replay.h"
-#include "demo_process.h"
-#include "frame.h"
+#include "child_process.h"
 #include "gallery_description.h"
+#include "image.h"
 #include "observer.h"
 #include "program_end.h"
 #include "time_scale.h"
@@ -228,7 +228,7 @@ struct Change {
     int darkened = 0;
 };
 
-Change changeBetween(const harness::Frame& before, const harness::Frame& after)
+Change changeBetween(const harness::Image& before, const harness::Image& after)
 {
     Change change;
     for (std::size_t i = 0; i < after.pixels.size(); ++i) {
@@ -486,7 +486,7 @@ std::size_t pixelIndex(int width, int column, int imageRow)
 }
 
 // A picture's pixel, in window coordinates (row 0 at the bottom), set where it is inside.
-void paint(harness::Frame& picture, int column, int row, std::uint32_t colour)
+void paint(harness::Image& picture, int column, int row, std::uint32_t colour)
 {
     if (picture.contains(column, row)) {
         picture.pixels[pixelIndex(picture.width, column, picture.height - 1 - row)] = colour;
@@ -495,7 +495,7 @@ void paint(harness::Frame& picture, int column, int row, std::uint32_t colour)
 
 // A vertex's number in digits of 3 x 5 cells, each cell 2 pixels, its lower left corner at
 // (column, row). Each digit is five rows of three bits, the top row first.
-void paintNumber(harness::Frame& picture, std::size_t number, int column, int row)
+void paintNumber(harness::Image& picture, std::size_t number, int column, int row)
 {
     constexpr int cell = 2;
     static const std::uint16_t digits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9,
@@ -521,10 +521,10 @@ void paintNumber(harness::Frame& picture, std::size_t number, int column, int ro
 }
 
 // The step's picture with what it changed marked, and the vertex just sent ringed and numbered.
-harness::Frame marked(const harness::Frame& before, const replay::Drawn& drawn,
+harness::Image marked(const harness::Image& before, const replay::Drawn& drawn,
                       std::size_t vertexNumber)
 {
-    harness::Frame picture = drawn.picture;
+    harness::Image picture = drawn.picture;
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         if (before.pixels[i] != drawn.picture.pixels[i]) {
             picture.pixels[i] = drawn.picture.pixels[i] != harness::black ? litMark : darkMark;
@@ -580,7 +580,7 @@ struct SheetEntry {
 struct PendingSheet {
     std::string path;
     std::string batchName;
-    std::unique_ptr<harness::DemoProcess> montage;
+    std::unique_ptr<harness::ChildProcess> montage;
 };
 
 // Starts writing a batch's contact sheet: each of its steps cut to the box round everything the
@@ -595,7 +595,7 @@ PendingSheet startSheet(const std::vector<SheetEntry>& entries, Box box, int wid
     const std::string crop = "[" + std::to_string(box.right - box.left + 1) + "x" +
                              std::to_string(box.bottom - box.top + 1) + "+" +
                              std::to_string(box.left) + "+" + std::to_string(box.top) + "]";
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.arguments = {
         "-font",       sheetFont,
         "-background", "#303030",
@@ -608,7 +608,7 @@ PendingSheet startSheet(const std::vector<SheetEntry>& entries, Box box, int wid
                                  {"-label", entry.label, entry.picture + crop});
     }
     options.arguments.push_back(path);
-    return {path, batchName, std::make_unique<harness::DemoProcess>("montage", options)};
+    return {path, batchName, std::make_unique<harness::ChildProcess>("montage", options)};
 }
 
 // Waits for the contact sheets to be written, and says any that could not be; false if one
@@ -617,7 +617,7 @@ bool finishSheets(std::vector<PendingSheet>& sheets)
 {
     bool written = true;
     for (PendingSheet& sheet : sheets) {
-        harness::DemoProcess& montage = *sheet.montage;
+        harness::ChildProcess& montage = *sheet.montage;
         const std::optional<harness::ExitResult> end = montage.waitForExit(patience);
         if (!end) {
             montage.kill();
@@ -718,7 +718,7 @@ int step(const std::string& program, const std::string& directory, bool plain)
     std::cout << "the first frame, " << frame.size() << " calls, a step each; every picture is "
               << "what the window would show had the frame ended there\n(orange: pixels the step "
                  "lit; blue: pixels it darkened; cyan: the vertex just sent)\n";
-    harness::Frame previous{
+    harness::Image previous{
         width, height,
         std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), harness::black)};
     std::vector<trace::Call> prefix;
@@ -796,7 +796,7 @@ int step(const std::string& program, const std::string& directory, bool plain)
         }
 
         const std::string path = numbered(directory, "step-", i + 1, 3);
-        const harness::Frame picture = marked(previous, drawn, place.vertex);
+        const harness::Image picture = marked(previous, drawn, place.vertex);
         const bool written =
             harness::writePng(picture, path) &&
             (!plain ||

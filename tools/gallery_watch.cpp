@@ -34,7 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "process_table.h"
 #include "shown_window.h"
 #include "source_saves.h"
@@ -139,7 +139,7 @@ int usableCores()
 }
 
 // Asks a child and its process group to end, then kills them if they have not by the grace.
-void endGently(harness::DemoProcess& child)
+void endGently(harness::ChildProcess& child)
 {
     if (child.running()) {
         kill(-child.pid(), SIGTERM);
@@ -185,7 +185,7 @@ private:
     // The files saved, once the sources have been quiet for a moment after a save; none if the
     // watch is to end.
     std::vector<std::string> waitForSaves();
-    Woken waitFor(harness::DemoProcess& child, bool untilSaved);
+    Woken waitFor(harness::ChildProcess& child, bool untilSaved);
     // Finds the window of the program shown, notes where it is, and says so if it has ended.
     void lookAtShownProgram();
     void endEverything();
@@ -195,7 +195,7 @@ private:
     Options options_;
     watch::SourceSaves saves_;
     std::unique_ptr<watch::ShownWindow> window_; // none without a display
-    std::unique_ptr<harness::DemoProcess> shown_;
+    std::unique_ptr<harness::ChildProcess> shown_;
     std::optional<fs::file_time_type> shownBuild_;
     std::optional<watch::Place> place_;
     // Where the program shown was asked to open its window (none for the first one), whether
@@ -268,14 +268,14 @@ void Watch::round()
 
 bool Watch::build()
 {
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.arguments = {"--build", options_.buildDir, "--target", "tavrilon"};
     // The report's program is built once; nothing it is made of is watched.
     if (!compareBuilt_) {
         options.arguments.emplace_back("gallery_compare");
     }
     options.arguments.insert(options.arguments.end(), {"-j", std::to_string(usableCores())});
-    harness::DemoProcess cmake("cmake", options);
+    harness::ChildProcess cmake("cmake", options);
     if (waitFor(cmake, false) == Woken::stopped) {
         endGently(cmake); // make deletes what it was half-way through writing
         return false;
@@ -312,9 +312,9 @@ bool Watch::build()
 
 std::vector<std::string> Watch::buildMessages(const std::string& log, bool built)
 {
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.arguments = {built ? "succeeded" : "failed", options_.sourceDir, log};
-    harness::DemoProcess messages(options_.sourceDir + "/tools/build-messages", options);
+    harness::ChildProcess messages(options_.sourceDir + "/tools/build-messages", options);
     messages.waitForExit(harness::buildMessagesLimit);
     messages.kill();
     return linesOf(messages.standardOutput());
@@ -341,13 +341,13 @@ bool Watch::show(Clock::duration buildTime)
     }
     endShown();
     window_->expectNewWindow();
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.arguments = options_.toolkitArguments;
     if (place_) {
         // A later -geometry wins over one among the learner's options.
         options.arguments.insert(options.arguments.end(), {"-geometry", place_->geometry()});
     }
-    shown_ = std::make_unique<harness::DemoProcess>(path("tavrilon"), options);
+    shown_ = std::make_unique<harness::ChildProcess>(path("tavrilon"), options);
     shownBuild_ = built;
     askedPlace_ = place_;
     firstShown_ = !place_;
@@ -386,7 +386,7 @@ void Watch::report()
     fs::remove_all(temporary);
     fs::create_directories(temporary);
 
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.arguments.clear();
     if (!window_) {
         options.arguments = {"--screenshot", screenshot};
@@ -396,7 +396,7 @@ void Watch::report()
     const std::optional<std::string> savedTemporary =
         before != nullptr ? std::optional<std::string>(before) : std::nullopt;
     setenv("TMPDIR", temporary.c_str(), 1);
-    harness::DemoProcess compare(path("tools/gallery_compare"), options);
+    harness::ChildProcess compare(path("tools/gallery_compare"), options);
     savedTemporary ? setenv("TMPDIR", savedTemporary->c_str(), 1) : unsetenv("TMPDIR");
 
     const Woken woken = waitFor(compare, true);
@@ -424,7 +424,7 @@ std::vector<std::string> Watch::waitForSaves()
     return {};
 }
 
-Watch::Woken Watch::waitFor(harness::DemoProcess& child, bool untilSaved)
+Watch::Woken Watch::waitFor(harness::ChildProcess& child, bool untilSaved)
 {
     for (;;) {
         if (stopRequested()) {

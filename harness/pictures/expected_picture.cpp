@@ -22,7 +22,7 @@ using gallery::solid;
 
 namespace {
 
-using harness::Frame;
+using harness::Image;
 
 // Where the previous segment of a strip left off: its last fragment, and which way it went.
 struct Joint {
@@ -68,7 +68,7 @@ struct Claims {
 // window are clipped away and contradict nothing; nor does a lit pixel that something else
 // draws.
 int contradictions(const Segment& segment, const Station& station, std::optional<int> shownAt,
-                   const Frame& seen, const Claims& others)
+                   const Image& seen, const Claims& others)
 {
     int count = 0;
     const int highest = station.choices.back() + segment.width - 1;
@@ -168,7 +168,7 @@ std::optional<Path> cheapestPath(const Segment& segment, const std::vector<Stati
 // fragment within the rules' latitude and the count within one of the diamond-exit count, and
 // the cheapest path between them. A segment that carries on from the previous one starts
 // right after it.
-Reading read(const Segment& segment, const Frame& seen, const Claims& others,
+Reading read(const Segment& segment, const Image& seen, const Claims& others,
              std::optional<Joint> joint)
 {
     if (!segment.joinsPrevious ||
@@ -256,7 +256,7 @@ Reading read(const Segment& segment, const Frame& seen, const Claims& others,
 }
 
 // The way of drawing a segment that the frame contradicts least.
-Reading readBest(const std::vector<Segment>& ways, const Frame& seen, const Claims& others,
+Reading readBest(const std::vector<Segment>& ways, const Image& seen, const Claims& others,
                  const std::optional<Joint>& joint)
 {
     std::optional<Reading> best;
@@ -281,7 +281,7 @@ Picture::Picture(const View& view, std::vector<Element> elements)
     }
 }
 
-Picture::Outcome Picture::nearest(const Frame& seen) const
+Picture::Outcome Picture::nearest(const Image& seen) const
 {
     Outcome outcome;
     outcome.pixels.assign(static_cast<size_t>(view_.width) * static_cast<size_t>(view_.height),
@@ -356,9 +356,9 @@ Expect Picture::at(const Outcome& outcome, int column, int row) const
     return outcome.pixels[index(column, row)];
 }
 
-Frame Picture::diamondExit() const
+Image Picture::diamondExit() const
 {
-    Frame frame{view_.width, view_.height,
+    Image frame{view_.width, view_.height,
                 std::vector<std::uint32_t>(static_cast<size_t>(view_.width) *
                                                static_cast<size_t>(view_.height),
                                            harness::black)};
@@ -389,7 +389,7 @@ Frame Picture::diamondExit() const
     return frame;
 }
 
-std::vector<harness::Probe> Picture::everyPixel(const Frame& seen) const
+std::vector<harness::Probe> Picture::everyPixel(const Image& seen) const
 {
     const Outcome outcome = nearest(seen);
     std::vector<harness::Probe> probes;
@@ -408,7 +408,7 @@ std::vector<harness::Probe> Picture::everyPixel(const Frame& seen) const
     return probes;
 }
 
-std::vector<harness::Probe> Picture::around(const std::string& elementName, const Frame& seen,
+std::vector<harness::Probe> Picture::around(const std::string& elementName, const Image& seen,
                                             int margin) const
 {
     size_t e = 0;

@@ -28,19 +28,19 @@ public:
 
     // A probe for every pixel whose colour the allowed outcome nearest to the frame decides:
     // the whole picture.
-    std::vector<harness::Probe> everyPixel(const harness::Frame& seen) const;
+    std::vector<harness::Probe> everyPixel(const harness::Image& seen) const;
 
     // The probes about one element, in the allowed outcome nearest to the frame: every pixel
     // it draws (white), and every pixel within margin pixels of the box round everything it
     // may draw that nothing draws (black), so that a missing edge, a gap or a wrongly filled
     // region inside or around the element shows.
-    std::vector<harness::Probe> around(const std::string& elementName, const harness::Frame& seen,
+    std::vector<harness::Probe> around(const std::string& elementName, const harness::Image& seen,
                                        int margin = 3) const;
 
     // The outcome that GL's reference rules give, every choice settled the diamond-exit way
     // (the lower or left pixel for a line on a pixel edge, no pixel whose centre lies on a
     // filled shape's edge): one allowed frame, for tests of the picture itself.
-    harness::Frame diamondExit() const;
+    harness::Image diamondExit() const;
 
 private:
     // One allowed outcome, pixel by pixel, with the element that draws each white pixel.
@@ -50,7 +50,7 @@ private:
         std::vector<int> drawnBy;          // the first element that draws each white pixel
     };
 
-    Outcome nearest(const harness::Frame& seen) const;
+    Outcome nearest(const harness::Image& seen) const;
     size_t index(int column, int row) const;
     Expect at(const Outcome& outcome, int column, int row) const;
 

@@ -18,14 +18,14 @@ constexpr int strayReach = 8;
 // The pixels between two panels of the difference picture.
 constexpr int panelGap = 8;
 
-size_t imageIndex(const Frame& frame, int column, int imageRow)
+size_t imageIndex(const Image& frame, int column, int imageRow)
 {
     return static_cast<size_t>(imageRow) * static_cast<size_t>(frame.width) +
            static_cast<size_t>(column);
 }
 
 // For each pixel (image order), which of the names the probe expecting it white gives, or -1.
-std::vector<int> drawnBy(const Frame& frame, const std::vector<Probe>& probes,
+std::vector<int> drawnBy(const Image& frame, const std::vector<Probe>& probes,
                          std::vector<std::string>& names)
 {
     std::vector<int> owner(frame.pixels.size(), -1);
@@ -44,7 +44,7 @@ std::vector<int> drawnBy(const Frame& frame, const std::vector<Probe>& probes,
 }
 
 // The element drawn nearest to the pixel within strayReach (the first met, ring by ring), or -1.
-int nearestOwner(const Frame& frame, const std::vector<int>& owner, int column, int imageRow)
+int nearestOwner(const Image& frame, const std::vector<int>& owner, int column, int imageRow)
 {
     for (int reach = 1; reach <= strayReach; ++reach) {
         for (int dy = -reach; dy <= reach; ++dy) {
@@ -89,7 +89,7 @@ std::string plural(int count, const char* one, const char* many)
 
 } // namespace
 
-PictureDifference comparePicture(const Frame& seen, const std::vector<Probe>& probes)
+PictureDifference comparePicture(const Image& seen, const std::vector<Probe>& probes)
 {
     PictureDifference difference;
     difference.expected = seen;
@@ -291,9 +291,9 @@ std::string differenceLegend()
            "was expected, yellow a wrong colour, grey drawn as expected";
 }
 
-Frame differencePicture(const Frame& seen, const PictureDifference& difference)
+Image differencePicture(const Image& seen, const PictureDifference& difference)
 {
-    Frame picture;
+    Image picture;
     picture.width = 3 * seen.width + 2 * panelGap;
     picture.height = seen.height;
     picture.pixels.assign(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height),

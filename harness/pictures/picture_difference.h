@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
+#include "image.h"
 #include "pixel_probe.h"
 
 namespace harness {
@@ -46,8 +46,8 @@ struct ElementDifference {
 };
 
 struct PictureDifference {
-    Frame expected;                 // the frame seen, with every probe's colour in place
-    std::vector<PixelFault> faults; // one per pixel, in Frame::pixels order (top row first)
+    Image expected;                 // the frame seen, with every probe's colour in place
+    std::vector<PixelFault> faults; // one per pixel, in Image::pixels order (top row first)
     std::vector<ElementDifference>
         elements; // those with a wrong pixel, top to bottom on the picture
 
@@ -60,7 +60,7 @@ struct PictureDifference {
 // a pixel lit where the background should be counts for the element drawn nearest to it, within a
 // few pixels (a line drawn with another pattern, a vertex moved), and beyond that for what its
 // probe names ("background").
-PictureDifference comparePicture(const Frame& seen, const std::vector<Probe>& probes);
+PictureDifference comparePicture(const Image& seen, const std::vector<Probe>& probes);
 
 // What accounts for the wrong pixels of more than its own element: a call that changes an element
 // (a colour, a vertex, a batch left open) and what it reaches.
@@ -99,6 +99,6 @@ std::string differenceLegend();
 
 // One picture at 1:1 of three panels side by side: the expected frame, the frame seen, and the
 // difference (what was drawn in dark grey, the wrong pixels marked by kind).
-Frame differencePicture(const Frame& seen, const PictureDifference& difference);
+Image differencePicture(const Image& seen, const PictureDifference& difference);
 
 } // namespace harness

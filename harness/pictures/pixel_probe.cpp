@@ -20,8 +20,8 @@ char mark(std::uint32_t colour)
 }
 
 // Where pixel (column, row) is in a grid of marks the size of the frame, held bottom row first
-// like the window rows the probes use (Frame::pixels holds the top row first).
-size_t gridIndex(const Frame& frame, int column, int row)
+// like the window rows the probes use (Image::pixels holds the top row first).
+size_t gridIndex(const Image& frame, int column, int row)
 {
     return static_cast<size_t>(row) * static_cast<size_t>(frame.width) +
            static_cast<size_t>(column);
@@ -29,7 +29,7 @@ size_t gridIndex(const Frame& frame, int column, int row)
 
 // The pixels around (column, row), top row first, as seen on the left and as expected on the
 // right ('#' white, '.' black, ' ' no expectation), the probed pixel in brackets.
-std::string sideBySide(const Frame& seen, const std::vector<char>& expected, int column, int row)
+std::string sideBySide(const Image& seen, const std::vector<char>& expected, int column, int row)
 {
     std::ostringstream picture;
     picture << "    seen" << std::string(static_cast<size_t>(6 * pictureRadius), ' ')
@@ -67,7 +67,7 @@ std::string colourName(std::uint32_t colour)
     return hex;
 }
 
-bool matchesAll(const Frame& frame, const std::vector<Probe>& probes)
+bool matchesAll(const Image& frame, const std::vector<Probe>& probes)
 {
     for (const Probe& probe : probes) {
         if (frame.at(probe.column, probe.row) != probe.expected) {
@@ -77,7 +77,7 @@ bool matchesAll(const Frame& frame, const std::vector<Probe>& probes)
     return true;
 }
 
-std::string describeMisses(const Frame& frame, const std::vector<Probe>& probes,
+std::string describeMisses(const Image& frame, const std::vector<Probe>& probes,
                            const std::string& label)
 {
     std::vector<const Probe*> misses;
@@ -110,7 +110,7 @@ std::string describeMisses(const Frame& frame, const std::vector<Probe>& probes,
     return description.str();
 }
 
-std::string describeDifference(const Frame& seen, const Frame& expected, const std::string& label)
+std::string describeDifference(const Image& seen, const Image& expected, const std::string& label)
 {
     if (seen == expected) {
         return {};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
+#include "image.h"
 
 namespace harness {
 
@@ -15,7 +15,7 @@ namespace harness {
 struct Probe {
     std::string element; // what puts the colour there, e.g. "line loop" or "background"
     int column = 0;
-    int row = 0; // window row, 0 at the bottom, as in Frame::at
+    int row = 0; // window row, 0 at the bottom, as in Image::at
     std::uint32_t expected = black;
 };
 
@@ -23,17 +23,17 @@ struct Probe {
 std::string colourName(std::uint32_t colour);
 
 // Whether every probe sees its colour: cheap enough to poll with.
-bool matchesAll(const Frame& frame, const std::vector<Probe>& probes);
+bool matchesAll(const Image& frame, const std::vector<Probe>& probes);
 
 // Empty when every probe sees its colour. Otherwise the misses counted, and the first few shown:
 // element, pixel (in image coordinates, as every report gives pixels: x from the left, y from
 // the top), expected and seen colour, and the neighbourhood as seen and as expected; label names
 // the frame.
-std::string describeMisses(const Frame& frame, const std::vector<Probe>& probes,
+std::string describeMisses(const Image& frame, const std::vector<Probe>& probes,
                            const std::string& label);
 
 // Empty when the two frames are the same pixel for pixel. Otherwise the number of differing
 // pixels and the first one with both neighbourhoods (or the two sizes, when they differ).
-std::string describeDifference(const Frame& seen, const Frame& expected, const std::string& label);
+std::string describeDifference(const Image& seen, const Image& expected, const std::string& label);
 
 } // namespace harness

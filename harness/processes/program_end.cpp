@@ -114,9 +114,9 @@ const char* sourceDirectory()
     return TAVRILON_SOURCE_DIR;
 }
 
-std::vector<SourceFrame> framesInSource(const std::string& backtrace, const std::string& sourceDir)
+std::vector<StackEntry> stackInSource(const std::string& backtrace, const std::string& sourceDir)
 {
-    std::vector<SourceFrame> frames;
+    std::vector<StackEntry> frames;
     std::istringstream lines(backtrace);
     std::string line;
     std::string previous;
@@ -145,7 +145,7 @@ std::vector<SourceFrame> framesInSource(const std::string& backtrace, const std:
     return frames;
 }
 
-std::string describeFrames(const std::vector<SourceFrame>& frames, const std::string& indent)
+std::string describeStack(const std::vector<StackEntry>& frames, const std::string& indent)
 {
     std::ostringstream text;
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -157,11 +157,11 @@ std::string describeFrames(const std::vector<SourceFrame>& frames, const std::st
 
 Whereabouts whereIs(pid_t pid)
 {
-    DemoOptions options;
+    ChildOptions options;
     // The first thread only (the main thread, where the program draws), inlined functions as
     // frames of their own, and each frame's source line.
     options.arguments = {"-1", "-i", "-s", "-p", std::to_string(pid)};
-    DemoProcess stack("eu-stack", options);
+    ChildProcess stack("eu-stack", options);
     const auto ended = stack.waitForExit(stackReadingLimit);
     if (!ended) {
         stack.kill();
@@ -170,7 +170,7 @@ Whereabouts whereIs(pid_t pid)
     if (ended->exited && ended->status == 127) {
         return {{}, "eu-stack, from Debian's elfutils, is not installed to read its stack"};
     }
-    Whereabouts where{framesInSource(stack.standardOutput()), {}};
+    Whereabouts where{stackInSource(stack.standardOutput()), {}};
     if (where.frames.empty()) {
         where.unknownBecause =
             ended->exited && ended->status == 0
@@ -188,7 +188,7 @@ Whereabouts whereIs(pid_t pid)
 std::string describe(const Whereabouts& where, const std::string& indent)
 {
     return where.frames.empty() ? indent + "where it was is not known: " + where.unknownBecause
-                                : describeFrames(where.frames, indent);
+                                : describeStack(where.frames, indent);
 }
 
 std::string withoutTracerLines(const std::string& standardError)
@@ -233,9 +233,9 @@ std::string describeEnd(const ExitResult& result, const std::string& standardErr
     } else {
         text = "the program ended with exit status " + std::to_string(result.status);
     }
-    const std::vector<SourceFrame> frames = framesInSource(standardError);
+    const std::vector<StackEntry> frames = stackInSource(standardError);
     if (!frames.empty()) {
-        text += "\n" + describeFrames(frames, "  ");
+        text += "\n" + describeStack(frames, "  ");
     } else if (caught > 0) {
         text += "\n  (no frame of its stack lies in this source tree)";
     }

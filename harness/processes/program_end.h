@@ -8,12 +8,12 @@
 
 #include <sys/types.h>
 
-#include "demo_process.h"
+#include "child_process.h"
 
 namespace harness {
 
 // One frame of a stack that lies in this source tree: the program's own code.
-struct SourceFrame {
+struct StackEntry {
     std::string function; // e.g. "drawPoints()"
     std::string file;     // from the root of the tree, e.g. "scene/gallery.cpp"
     int line = 0;
@@ -26,17 +26,17 @@ const char* sourceDirectory();
 // one apitrace prints when it catches a signal ("build/tavrilon: drawPoints+0x182f:
 // /src/scene/gallery.cpp:98", one frame a line) and eu-stack's ("#12 0x... drawTriangleFan"
 // followed by "    /src/scene/gallery.cpp:143:19"). Inlined functions count as frames.
-std::vector<SourceFrame> framesInSource(const std::string& backtrace,
-                                        const std::string& sourceDir = sourceDirectory());
+std::vector<StackEntry> stackInSource(const std::string& backtrace,
+                                      const std::string& sourceDir = sourceDirectory());
 
 // The frames one a line, each line starting with the indent: "in drawPoints() at
 // scene/gallery.cpp line 98", then "called from drawGallery() at scene/gallery.cpp line 200".
-std::string describeFrames(const std::vector<SourceFrame>& frames, const std::string& indent);
+std::string describeStack(const std::vector<StackEntry>& frames, const std::string& indent);
 
 // Where a running process's main thread is: the frames of its stack in this tree, read with
 // eu-stack (elfutils), or, in place of frames, why they could not be had.
 struct Whereabouts {
-    std::vector<SourceFrame> frames;
+    std::vector<StackEntry> frames;
     std::string unknownBecause; // empty when the stack was read
 };
 Whereabouts whereIs(pid_t pid);

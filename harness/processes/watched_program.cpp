@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "program_end.h"
 
 namespace harness {
@@ -25,12 +25,12 @@ void knowShowsNothing(const std::string& program)
     showingNothing().insert(program);
 }
 
-bool programEnded(DemoProcess* program)
+bool programEnded(ChildProcess* program)
 {
     return program != nullptr && !program->running();
 }
 
-std::string programState(DemoProcess* program)
+std::string programState(ChildProcess* program)
 {
     if (program == nullptr) {
         return {};
@@ -45,13 +45,13 @@ std::string programState(DemoProcess* program)
            describe(whereIs(program->programPid()), "  ");
 }
 
-BlankSince blankFromNow(const DemoProcess* program)
+BlankSince blankFromNow(const ChildProcess* program)
 {
     return {std::chrono::steady_clock::now(),
             program != nullptr ? program->processorTime() : std::chrono::milliseconds{0}};
 }
 
-bool blankLongEnough(const DemoProcess* program, const BlankSince& since)
+bool blankLongEnough(const ChildProcess* program, const BlankSince& since)
 {
     if (program == nullptr) {
         return false;
@@ -69,7 +69,7 @@ bool blankLongEnough(const DemoProcess* program, const BlankSince& since)
     return enough;
 }
 
-std::string describeBlank(const DemoProcess* program, const BlankSince& since)
+std::string describeBlank(const ChildProcess* program, const BlankSince& since)
 {
     const auto seconds = [](auto duration) {
         const long tenths =

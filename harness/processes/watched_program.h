@@ -8,7 +8,7 @@
 
 namespace harness {
 
-class DemoProcess;
+class ChildProcess;
 
 // How long a window that shows nothing is looked at before a wait gives up on it, as a settled
 // picture like any other (no frame reaches it, or every frame is empty): blankWindowPatience at
@@ -35,24 +35,24 @@ struct BlankSince {
     std::chrono::milliseconds work{0};
 };
 
-// Tells this process's waits that the program at this path (as DemoProcess::program() names it)
+// Tells this process's waits that the program at this path (as ChildProcess::program() names it)
 // shows nothing, as a look before them found: a test run's first one, say. A wait that finds it
 // so learns it too, for the process's later waits.
 void knowShowsNothing(const std::string& program);
 
 // Whether the program has ended (it is reaped then, and its end counts as seen); false for
 // nullptr, no program watched.
-bool programEnded(DemoProcess* program);
+bool programEnded(ChildProcess* program);
 // What has become of the program, for the message of a wait that failed: how it ended
 // (harness/processes/program_end.h), or, while it runs, where its main thread is. Empty for
 // nullptr.
-std::string programState(DemoProcess* program);
+std::string programState(ChildProcess* program);
 
 // A window of the program black from now on, and whether one black since then has been looked
 // at long enough to be given up on (above); never for nullptr.
-BlankSince blankFromNow(const DemoProcess* program);
-bool blankLongEnough(const DemoProcess* program, const BlankSince& since);
+BlankSince blankFromNow(const ChildProcess* program);
+bool blankLongEnough(const ChildProcess* program, const BlankSince& since);
 // "the window stayed black for 1.2 s, in which the program used 1.0 s of processor time".
-std::string describeBlank(const DemoProcess* program, const BlankSince& since);
+std::string describeBlank(const ChildProcess* program, const BlankSince& since);
 
 } // namespace harness

@@ -67,7 +67,7 @@ std::string displayModeLine(const std::string& windowSource)
 // Reports the picture against the allowed outcome nearest to it and writes the difference
 // picture; true when it is the gallery's. A window that stayed black is said in one line,
 // with what stopped its frames.
-bool reportPicture(std::ostream& out, const harness::Frame& seen, const std::string& blank,
+bool reportPicture(std::ostream& out, const harness::Image& seen, const std::string& blank,
                    const std::vector<std::string>& whatStopped, const std::string& picturePath,
                    const std::vector<harness::PixelCause>& causes)
 {
@@ -237,7 +237,7 @@ harness::RunPlan comparePlan(const std::string& program)
     harness::RunPlan plan;
     plan.program = program;
     plan.traced = true;
-    plan.wanted = [gallery](const harness::Frame& frame) {
+    plan.wanted = [gallery](const harness::Image& frame) {
         return harness::matchesAll(frame, gallery->everyPixel(frame));
     };
     plan.settleTime = settleTime;
@@ -253,8 +253,8 @@ bool reportRun(const harness::Observation& run, const std::string& picturePath,
                const std::string& screenshotPath, std::ostream& out)
 {
     // The last frame of a dying window says nothing.
-    const std::optional<harness::Frame> picture =
-        run.died.empty() ? run.picture : std::optional<harness::Frame>();
+    const std::optional<harness::Image> picture =
+        run.died.empty() ? run.picture : std::optional<harness::Image>();
 
     const trace::Frames frames = trace::splitFrames(run.calls);
     const bool traceRead = !run.calls.empty();

@@ -32,9 +32,9 @@ struct HelperRun {
 HelperRun runHelper(const std::string& program, const std::vector<std::string>& arguments,
                     std::chrono::milliseconds patience, const std::string& failureAllowed = {})
 {
-    DemoOptions options;
+    ChildOptions options;
     options.arguments = arguments;
-    DemoProcess helper(program, options);
+    ChildProcess helper(program, options);
     const std::optional<ExitResult> ended = helper.waitForExit(patience);
     if (!ended) {
         helper.kill();
@@ -92,12 +92,12 @@ std::vector<GlError> replayErrors(const std::string& replay)
 // The window's picture, taken as the plan says; in `blank`, where no drawn one was taken, how
 // long the window stayed black. nullopt if the program has ended first, or no picture could be
 // taken in the plan's patience.
-std::optional<Frame> takePicture(XConnection& x, Window window, const RunPlan& plan,
+std::optional<Image> takePicture(XConnection& x, Window window, const RunPlan& plan,
                                  std::string& blank)
 {
-    std::optional<Frame> last;
+    std::optional<Image> last;
     BlankSince since = x.blankFromNow();
-    const auto taken = [&](const Frame& frame) {
+    const auto taken = [&](const Image& frame) {
         if (last && frame == *last) {
             if (frame.whiteCount() > 0) {
                 return std::chrono::steady_clock::now() - since.when >= plan.settleTime;
@@ -108,8 +108,8 @@ std::optional<Frame> takePicture(XConnection& x, Window window, const RunPlan& p
         since = x.blankFromNow();
         return frame.whiteCount() > 0 && (!plan.wanted || plan.wanted(frame));
     };
-    Frame lastSeen;
-    std::optional<Frame> seen =
+    Image lastSeen;
+    std::optional<Image> seen =
         x.waitForFrame(window, taken, plan.patience, &lastSeen,
                        plan.settleTime.count() == 0 ? "a frame with anything drawn in it"
                                                     : "the window's picture to settle");
@@ -130,7 +130,7 @@ std::optional<Frame> takePicture(XConnection& x, Window window, const RunPlan& p
 // child process). One that q does not end, or that has no window for q, is looked at and ended
 // from outside: interrupted first, on which apitrace writes its trace out, then killed if it is
 // still there.
-void endProgram(XConnection& x, DemoProcess& demo, const std::optional<Window>& window,
+void endProgram(XConnection& x, ChildProcess& demo, const std::optional<Window>& window,
                 const RunPlan& plan, Observation& seen)
 {
     if (window) {
@@ -157,7 +157,7 @@ void endProgram(XConnection& x, DemoProcess& demo, const std::optional<Window>& 
 }
 
 // Watches the running program from its start to its end.
-void watchProgram(XConnection& x, DemoProcess& demo, const RunPlan& plan, Observation& seen)
+void watchProgram(XConnection& x, ChildProcess& demo, const RunPlan& plan, Observation& seen)
 {
     // A program that dies ends every wait at once.
     x.watch(&demo);
@@ -267,7 +267,7 @@ Observation observeProgram(XConnection& x, const RunPlan& plan)
     Observation seen;
     const TraceFile traceFile;
     {
-        DemoOptions options;
+        ChildOptions options;
         options.arguments = plan.arguments;
         if (plan.traced) {
             // Every GL and GLX call with the stack that made it, so that the calls can name the
@@ -275,7 +275,7 @@ Observation observeProgram(XConnection& x, const RunPlan& plan)
             options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", traceFile.path()};
             setenv("APITRACE_BACKTRACE", "gl*", 1);
         }
-        DemoProcess demo(plan.program, options);
+        ChildProcess demo(plan.program, options);
         if (plan.traced) {
             unsetenv("APITRACE_BACKTRACE");
         }

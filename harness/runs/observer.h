@@ -12,8 +12,8 @@
 #include <X11/Xlib.h>
 
 #include "call_listing.h"
-#include "demo_process.h"
-#include "frame.h"
+#include "child_process.h"
+#include "image.h"
 #include "program_end.h"
 #include "time_limits.h"
 #include "x_window.h"
@@ -33,16 +33,16 @@ using WindowScript = std::function<std::string(XConnection&, Window)>;
 struct RunPlan {
     // The program under test (harness::demoBinary), or another one.
     std::string program = demoBinary();
-    // Its arguments: -geometry +0+0 (DemoOptions'), and any a caller adds after it (a -geometry
+    // Its arguments: -geometry +0+0 (ChildOptions'), and any a caller adds after it (a -geometry
     // of their own wins).
-    std::vector<std::string> arguments = DemoOptions{}.arguments;
+    std::vector<std::string> arguments = ChildOptions{}.arguments;
     // Under `apitrace trace --api gl`, each call recorded with the stack that made it, so that
     // the calls read back name the line of the program's source.
     bool traced = false;
     // The picture taken: the first drawn frame that `wanted` accepts (empty: any), or one that
     // has stayed unchanged for settleTime; a window that stays black is given up on as
     // XConnection::blankLongEnough says, and its black picture taken.
-    std::function<bool(const Frame&)> wanted;
+    std::function<bool(const Image&)> wanted;
     std::chrono::milliseconds settleTime{0};
     // How long the wait for the picture, the wait for the end on q and each helper that reads
     // the trace may take.
@@ -81,7 +81,7 @@ struct Observation {
     bool windowShown = false;
     std::string windowMissing;    // where none was shown in time: what had become of the program
                                   // then, as XConnection::watchedProgramState says it
-    std::optional<Frame> picture; // what the window showed, as RunPlan says it is taken; nullopt
+    std::optional<Image> picture; // what the window showed, as RunPlan says it is taken; nullopt
                                   // if no picture could be taken
     std::string blank;            // where no drawn picture was taken: "the window stayed black
                                   // for ..., in which the program used ... of processor time"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "call_listing.h"
-#include "demo_process.h"
+#include "child_process.h"
 #include "expected_frame.h"
 #include "observer.h"
 #include "x_window.h"

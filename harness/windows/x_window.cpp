@@ -299,7 +299,7 @@ WindowGeometry XConnection::frameGeometry(Window window)
     return frame;
 }
 
-std::optional<Frame> XConnection::grab(Window window)
+std::optional<Image> XConnection::grab(Window window)
 {
     const WindowGeometry size = geometry(window);
     if (size.width <= 0 || size.height <= 0) {
@@ -311,7 +311,7 @@ std::optional<Frame> XConnection::grab(Window window)
     if (image == nullptr) {
         return std::nullopt;
     }
-    Frame frame;
+    Image frame;
     frame.width = size.width;
     frame.height = size.height;
     frame.pixels.resize(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
@@ -342,14 +342,14 @@ std::optional<Frame> XConnection::grab(Window window)
     return frame;
 }
 
-std::optional<Frame> XConnection::waitForFrame(Window window,
-                                               const std::function<bool(const Frame&)>& wanted,
-                                               std::chrono::milliseconds timeout, Frame* lastSeen,
+std::optional<Image> XConnection::waitForFrame(Window window,
+                                               const std::function<bool(const Image&)>& wanted,
+                                               std::chrono::milliseconds timeout, Image* lastSeen,
                                                const std::string& wantedFrame)
 {
-    std::optional<Frame> match;
+    std::optional<Image> match;
     pollWhileRunning(wantedFrame, timeout, [&] {
-        std::optional<Frame> frame = grab(window);
+        std::optional<Image> frame = grab(window);
         if (!frame) {
             return false;
         }
@@ -365,13 +365,13 @@ std::optional<Frame> XConnection::waitForFrame(Window window,
     return match;
 }
 
-std::optional<Frame> XConnection::waitForDrawnFrame(Window window,
+std::optional<Image> XConnection::waitForDrawnFrame(Window window,
                                                     std::chrono::milliseconds timeout)
 {
-    std::optional<Frame> drawn;
+    std::optional<Image> drawn;
     const BlankSince since = blankFromNow();
     pollWhileRunning("a frame with anything drawn in it", timeout, [&] {
-        std::optional<Frame> frame = grab(window);
+        std::optional<Image> frame = grab(window);
         if (frame && frame->whiteCount() > 0) {
             drawn = std::move(frame);
             return true;

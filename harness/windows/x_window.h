@@ -11,13 +11,13 @@
 
 #include <X11/Xlib.h>
 
-#include "frame.h"
+#include "image.h"
 #include "time_limits.h"
 #include "watched_program.h"
 
 namespace harness {
 
-class DemoProcess;
+class ChildProcess;
 
 // The demo's window title, exactly.
 constexpr const char* demoTitle = "OpenGL Tavrilon";
@@ -45,7 +45,7 @@ public:
     // a frame that a dead program was to show never comes. nullptr: no program is watched, and
     // the waits run to their timeouts. What the waits ask of it is
     // harness/processes/watched_program.h's.
-    void watch(DemoProcess* program) { watched_ = program; }
+    void watch(ChildProcess* program) { watched_ = program; }
     // Whether the watched program has ended (it is reaped then, and its end counts as seen).
     bool watchedProgramEnded() { return programEnded(watched_); }
     // What has become of the watched program, for the message of a wait that failed; empty when
@@ -92,19 +92,19 @@ public:
     WindowGeometry frameGeometry(Window window);
 
     // The window's current pixels; nullopt if the window cannot be read (gone, unmapped).
-    std::optional<Frame> grab(Window window);
+    std::optional<Image> grab(Window window);
 
     // Polls the window until a frame satisfies the condition; the last frame seen is stored in
     // *lastSeen when given, so that a failing test can show it. wantedFrame names the frame for
     // a wait that runs out (harness/processes/waits.h).
-    std::optional<Frame> waitForFrame(Window window,
-                                      const std::function<bool(const Frame&)>& wanted,
+    std::optional<Image> waitForFrame(Window window,
+                                      const std::function<bool(const Image&)>& wanted,
                                       std::chrono::milliseconds timeout = defaultTimeout,
-                                      Frame* lastSeen = nullptr,
+                                      Image* lastSeen = nullptr,
                                       const std::string& wantedFrame = "the frame the check wants");
     // Waits for a frame that has anything drawn in it; nullopt once the window has stayed
     // black long enough (blankLongEnough).
-    std::optional<Frame> waitForDrawnFrame(Window window,
+    std::optional<Image> waitForDrawnFrame(Window window,
                                            std::chrono::milliseconds timeout = defaultTimeout);
 
     // Presses and releases one key as real input: XTest types the key, with Shift held when
@@ -160,7 +160,7 @@ private:
                           const Condition& condition);
 
     Display* display_ = nullptr;
-    DemoProcess* watched_ = nullptr;
+    ChildProcess* watched_ = nullptr;
 };
 
 } // namespace harness

@@ -13,7 +13,7 @@
 
 #include "artifact_path.h"
 #include "counted_program.h"
-#include "frame.h"
+#include "image.h"
 #include "key_events.h"
 #include "run_limit.h"
 #include "time_limits.h"
@@ -111,7 +111,7 @@ const KeyStroke& strokeFor(const std::vector<KeyStroke>& strokes, KeySym keysym)
 std::vector<LearntStroke> learnStrokes(harness::XConnection& x,
                                        const std::vector<KeyStroke>& strokes, SoakResult& result)
 {
-    harness::DemoProcess echo(keyEchoBinary, {});
+    harness::ChildProcess echo(keyEchoBinary, {});
     const auto window = x.waitForWindow("tavrilon key echo");
     if (!window) {
         throw std::runtime_error("the key echo window did not appear in " +
@@ -354,10 +354,10 @@ SoakResult runSoak(double seconds, unsigned int seed)
     harness::noteStep(
         "running the soak: the arrows that undo the walk, and the picture after them");
     undoWalk(x, *window, strokes, walk, result);
-    harness::Frame last;
+    harness::Image last;
     result.pictureRestored =
         x.waitForFrame(
-             *window, [&](const harness::Frame& frame) { return frame == *initial; },
+             *window, [&](const harness::Image& frame) { return frame == *initial; },
              harness::soakProgramLimit, &last)
             .has_value();
     result.finalOffsetX = program.record().translateX.load();

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "expected_picture.h"
-#include "frame.h"
 #include "gallery_description.h"
+#include "image.h"
 #include "pixel_probe.h"
 #include "time_scale.h"
 
@@ -43,9 +43,9 @@ const Stepped& stepped(const std::string& program, const std::string& name)
     }
     Stepped& run = runs[name];
     run.directory = std::string(workDir) + "/" + name;
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.arguments = {"--plain", program, run.directory};
-    harness::DemoProcess tool(stepsTool, options);
+    harness::ChildProcess tool(stepsTool, options);
     const std::optional<harness::ExitResult> end = tool.waitForExit(toolPatience);
     if (!end) {
         tool.kill();
@@ -105,13 +105,13 @@ std::size_t stepFor(const Stepped& run, const std::string& vertex)
 }
 
 // The unmarked picture of a step.
-harness::Frame plainPicture(const Stepped& run, std::size_t step)
+harness::Image plainPicture(const Stepped& run, std::size_t step)
 {
     std::ostringstream path;
     path << run.directory << "/plain/step-" << std::setw(3) << std::setfill('0') << step << ".png";
-    const std::optional<harness::Frame> picture = harness::readPng(path.str());
+    const std::optional<harness::Image> picture = harness::readPng(path.str());
     EXPECT_TRUE(picture) << "no picture at " << path.str();
-    return picture.value_or(harness::Frame{});
+    return picture.value_or(harness::Image{});
 }
 
 // The line of a source file that holds this text: "scene/gallery.cpp line 133".
@@ -163,7 +163,7 @@ void expectPicture(const Stepped& run, std::size_t step, std::vector<gallery::El
                    const std::string& label)
 {
     ASSERT_GT(step, 0U) << "no step for " << label;
-    const harness::Frame seen = plainPicture(run, step);
+    const harness::Image seen = plainPicture(run, step);
     ASSERT_FALSE(seen.pixels.empty());
     const expected::Picture picture(expected::View{}, std::move(elements));
     const std::vector<harness::Probe> probes = picture.everyPixel(seen);

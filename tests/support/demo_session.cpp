@@ -39,21 +39,21 @@ void DemoSession::press(const Key& key)
 {
     const expected::Picture picture(view);
     return harness::waitForProbes(
-        x, window, [&](const harness::Frame& seen) { return picture.everyPixel(seen); }, label);
+        x, window, [&](const harness::Image& seen) { return picture.everyPixel(seen); }, label);
 }
 
-std::optional<harness::Frame> DemoSession::waitForChange(const harness::Frame& from)
+std::optional<harness::Image> DemoSession::waitForChange(const harness::Image& from)
 {
     return x.waitForFrame(
-        window, [&](const harness::Frame& frame) { return frame != from; }, harness::defaultTimeout,
+        window, [&](const harness::Image& frame) { return frame != from; }, harness::defaultTimeout,
         nullptr, "a frame unlike the one before");
 }
 
-harness::Frame DemoSession::grab()
+harness::Image DemoSession::grab()
 {
     auto frame = x.grab(window);
     EXPECT_TRUE(frame) << "the window could not be read";
-    return frame ? *frame : harness::Frame{};
+    return frame ? *frame : harness::Image{};
 }
 
 std::optional<harness::ExitResult> DemoSession::ended()

@@ -12,7 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "expected_picture.h"
 #include "probe.h"
 #include "x_server.h"
@@ -56,12 +56,12 @@ class DemoSession {
 public:
     // Every wait of the session's connection ends at once when the program has ended: a window
     // or a frame that a dead program was to show never comes.
-    explicit DemoSession(const harness::DemoOptions& options = {}) : demo(options)
+    explicit DemoSession(const harness::ChildOptions& options = {}) : demo(options)
     {
         x.watch(&demo);
     }
     // A run of the given program instead of the one under test.
-    DemoSession(const std::string& program, const harness::DemoOptions& options)
+    DemoSession(const std::string& program, const harness::ChildOptions& options)
         : demo(program, options)
     {
         x.watch(&demo);
@@ -90,10 +90,10 @@ public:
 
     // Waits for a frame that differs from the given one, and returns it: the first picture
     // drawn after a key that changes it. nullopt if none comes.
-    std::optional<harness::Frame> waitForChange(const harness::Frame& from);
+    std::optional<harness::Image> waitForChange(const harness::Image& from);
 
     // The window's pixels now; fails the test if it cannot be read.
-    harness::Frame grab();
+    harness::Image grab();
 
     // How the program ended, once it has (waiting for it); nullopt if it is still running.
     std::optional<harness::ExitResult> ended();
@@ -103,7 +103,7 @@ public:
     ::testing::ScopedTrace server{__FILE__, __LINE__,
                                   "display server: " + harness::XServer::shared().description()};
     harness::XConnection x;
-    harness::DemoProcess demo;
+    harness::ChildProcess demo;
     Window window = 0;
 };
 

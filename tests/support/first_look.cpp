@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "x_window.h"
 
 namespace harness {
@@ -25,9 +25,9 @@ FirstFrameAnswer askedAnswer()
         return {};
     }
     close(file);
-    DemoOptions options;
+    ChildOptions options;
     options.arguments = {"--answer", path};
-    DemoProcess ask(GALLERY_CALLS_TOOL, options);
+    ChildProcess ask(GALLERY_CALLS_TOOL, options);
     FirstFrameAnswer answer;
     if (ask.waitForExit(3 * defaultTimeout)) {
         answer = readAnswer(path).value_or(FirstFrameAnswer{});

@@ -28,13 +28,13 @@ enum class Stopped { timedOut, settled, programEnded };
 // has ended or the timeout has passed (false, and `stopped` says which). The last frame seen is
 // kept in lastSeen, and since when it has been seen in `since`.
 bool waitUntilMatchedOrSettled(XConnection& x, Window window,
-                               const std::function<bool(const Frame&)>& wanted,
+                               const std::function<bool(const Image&)>& wanted,
                                const std::string& label, std::chrono::milliseconds timeout,
-                               Frame& lastSeen, Stopped& stopped, BlankSince& since)
+                               Image& lastSeen, Stopped& stopped, BlankSince& since)
 {
-    Frame unchanged; // the frame seen at every poll since `since`, already found wrong
+    Image unchanged; // the frame seen at every poll since `since`, already found wrong
     bool settled = false;
-    const auto matchedOrSettled = [&](const Frame& frame) {
+    const auto matchedOrSettled = [&](const Image& frame) {
         if (!unchanged.pixels.empty() && frame == unchanged) {
             settled = frame.whiteCount() > 0
                           ? std::chrono::steady_clock::now() - since.when >= settlingTime
@@ -61,7 +61,7 @@ bool waitUntilMatchedOrSettled(XConnection& x, Window window,
 // A failed check's report, saying first why the check stopped looking: the picture had settled
 // (and what the program is doing, where it shows nothing), or the program had ended (and how).
 // Otherwise the timeout ended it.
-::testing::AssertionResult whyItStopped(XConnection& x, const Frame& lastSeen,
+::testing::AssertionResult whyItStopped(XConnection& x, const Image& lastSeen,
                                         const std::function<::testing::AssertionResult()>& report,
                                         Stopped stopped, const BlankSince& since)
 {
@@ -99,13 +99,13 @@ std::string testArtifactPath(const std::string& label)
     return artifactPath(label);
 }
 
-std::string saveForInspection(const Frame& frame, const std::string& label)
+std::string saveForInspection(const Image& frame, const std::string& label)
 {
     const std::string path = testArtifactPath(label);
     return writePng(frame, path) ? "frame saved to " + path : "could not save the frame to " + path;
 }
 
-::testing::AssertionResult checkProbes(const Frame& frame, const std::vector<Probe>& probes,
+::testing::AssertionResult checkProbes(const Image& frame, const std::vector<Probe>& probes,
                                        const std::string& label)
 {
     const std::string misses = describeMisses(frame, probes, label);
@@ -132,20 +132,20 @@ std::string saveForInspection(const Frame& frame, const std::string& label)
                                          const std::vector<Probe>& probes, const std::string& label,
                                          std::chrono::milliseconds timeout)
 {
-    const auto sameProbesForEveryFrame = [&](const Frame&) { return probes; };
+    const auto sameProbesForEveryFrame = [&](const Image&) { return probes; };
     return waitForProbes(x, window, sameProbesForEveryFrame, label, timeout);
 }
 
 ::testing::AssertionResult
 waitForProbes(XConnection& x, Window window,
-              const std::function<std::vector<Probe>(const Frame&)>& probesFor,
+              const std::function<std::vector<Probe>(const Image&)>& probesFor,
               const std::string& label, std::chrono::milliseconds timeout)
 {
-    Frame lastSeen;
+    Image lastSeen;
     Stopped stopped = Stopped::timedOut;
     BlankSince since;
     if (waitUntilMatchedOrSettled(
-            x, window, [&](const Frame& frame) { return matchesAll(frame, probesFor(frame)); },
+            x, window, [&](const Image& frame) { return matchesAll(frame, probesFor(frame)); },
             label, timeout, lastSeen, stopped, since)) {
         return ::testing::AssertionSuccess();
     }
@@ -157,7 +157,7 @@ waitForProbes(XConnection& x, Window window,
         since);
 }
 
-::testing::AssertionResult checkSameFrame(const Frame& seen, const Frame& expected,
+::testing::AssertionResult checkSameFrame(const Image& seen, const Image& expected,
                                           const std::string& label)
 {
     const std::string difference = describeDifference(seen, expected, label);
@@ -189,15 +189,15 @@ waitForProbes(XConnection& x, Window window,
     return failure;
 }
 
-::testing::AssertionResult waitForSameFrame(XConnection& x, Window window, const Frame& expected,
+::testing::AssertionResult waitForSameFrame(XConnection& x, Window window, const Image& expected,
                                             const std::string& label,
                                             std::chrono::milliseconds timeout)
 {
-    Frame lastSeen;
+    Image lastSeen;
     Stopped stopped = Stopped::timedOut;
     BlankSince since;
     if (waitUntilMatchedOrSettled(
-            x, window, [&](const Frame& frame) { return frame == expected; }, label, timeout,
+            x, window, [&](const Image& frame) { return frame == expected; }, label, timeout,
             lastSeen, stopped, since)) {
         return ::testing::AssertionSuccess();
     }

@@ -11,7 +11,7 @@
 // GoogleTest before Xlib: Xlib's macros None and Bool would break GoogleTest's headers.
 #include <gtest/gtest.h>
 
-#include "frame.h"
+#include "image.h"
 #include "pixel_probe.h"
 #include "x_window.h"
 
@@ -22,7 +22,7 @@ std::string testArtifactPath(const std::string& label);
 
 // Success when every probe sees its colour. Otherwise the message is describeMisses's; the
 // frame is written to testArtifactPath(label) and the message gives the path.
-::testing::AssertionResult checkProbes(const Frame& frame, const std::vector<Probe>& probes,
+::testing::AssertionResult checkProbes(const Image& frame, const std::vector<Probe>& probes,
                                        const std::string& label);
 
 // Polls the window until a frame satisfies every probe; on timeout, the last frame seen is
@@ -36,22 +36,22 @@ std::string testArtifactPath(const std::string& label);
 // outcome nearest to the frame).
 ::testing::AssertionResult
 waitForProbes(XConnection& x, Window window,
-              const std::function<std::vector<Probe>(const Frame&)>& probesFor,
+              const std::function<std::vector<Probe>(const Image&)>& probesFor,
               const std::string& label, std::chrono::milliseconds timeout = defaultTimeout);
 
 // Success when the two frames are the same pixel for pixel. Otherwise the message is
 // describeDifference's, and both frames are written as PNGs (labels label-seen and
 // label-expected).
-::testing::AssertionResult checkSameFrame(const Frame& seen, const Frame& expected,
+::testing::AssertionResult checkSameFrame(const Image& seen, const Image& expected,
                                           const std::string& label);
 
 // Writes the frame to testArtifactPath(label) and says where: "frame saved to PATH", for the
 // message of a failed check.
-std::string saveForInspection(const Frame& frame, const std::string& label);
+std::string saveForInspection(const Image& frame, const std::string& label);
 
 // Polls the window until it shows exactly the expected frame; on timeout, the last frame seen
 // is reported as checkSameFrame reports it.
-::testing::AssertionResult waitForSameFrame(XConnection& x, Window window, const Frame& expected,
+::testing::AssertionResult waitForSameFrame(XConnection& x, Window window, const Image& expected,
                                             const std::string& label,
                                             std::chrono::milliseconds timeout = defaultTimeout);
 

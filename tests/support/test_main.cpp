@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "first_look.h"
 #include "problems.h"
 #include "run_limit.h"

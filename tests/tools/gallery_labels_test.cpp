@@ -24,15 +24,15 @@
 #include <sys/wait.h>
 
 #include "calls_cause.h"
-#include "demo_process.h"
-#include "frame.h"
+#include "child_process.h"
 #include "gallery_description.h"
+#include "image.h"
 #include "pixel_probe.h"
 #include "scene_mapping.h"
 
 namespace {
 
-using harness::Frame;
+using harness::Image;
 using harness::readPng;
 
 constexpr const char* labelsToolPath = GALLERY_LABELS_TOOL;
@@ -190,7 +190,7 @@ struct Canvas {
 };
 
 // The pixel at (column, row) counted from the top, as an image stores it.
-std::uint32_t pixelAt(const Frame& frame, int column, int row)
+std::uint32_t pixelAt(const Image& frame, int column, int row)
 {
     return frame.at(column, frame.height - 1 - row);
 }
@@ -346,8 +346,8 @@ protected:
     static inline bool scriptFailureReported = false;
     static inline Canvas canvas;
     static inline std::vector<Label> labels;
-    static inline std::optional<Frame> shot;
-    static inline std::optional<Frame> labelled;
+    static inline std::optional<Image> shot;
+    static inline std::optional<Image> labelled;
 };
 
 TEST_F(GalleryPicture, HasTheSizeItsLayoutGives)

@@ -282,9 +282,9 @@ TEST(FramesInSource, ReadsApitracesAndEuStacksBacktraces)
         "build/tavrilon: _Z11drawGalleryv+0x182f: /src/scene/gallery.cpp:200\n"
         "/lib/x86_64-linux-gnu/libglut.so.3.12: glutMainLoop+0x50\n"
         "build/tavrilon: main+0x122c: /src/app/main.cpp:39\n";
-    const std::vector<harness::SourceFrame> died = harness::framesInSource(caught, "/src");
+    const std::vector<harness::StackEntry> died = harness::stackInSource(caught, "/src");
     ASSERT_EQ(died.size(), 3U);
-    EXPECT_EQ(harness::describeFrames(died, "  "),
+    EXPECT_EQ(harness::describeStack(died, "  "),
               "  in drawPoints() at scene/gallery.cpp line 98\n"
               "  called from drawGallery() at scene/gallery.cpp line 200\n"
               "  called from main() at app/main.cpp line 39");
@@ -296,7 +296,7 @@ TEST(FramesInSource, ReadsApitracesAndEuStacksBacktraces)
                               "#13 0x00005614f46d9a14 drawGallery()\n"
                               "    /src/scene/gallery.cpp:205:20\n"
                               "#15 0x00007fdaefbac22d fghRedrawWindow\n";
-    const std::vector<harness::SourceFrame> where = harness::framesInSource(stuck, "/src");
+    const std::vector<harness::StackEntry> where = harness::stackInSource(stuck, "/src");
     ASSERT_EQ(where.size(), 2U);
     EXPECT_EQ(where[0].function, "drawTriangleFan()");
     EXPECT_EQ(where[0].file, "scene/gallery.cpp");

@@ -85,7 +85,7 @@ std::string pressScript(harness::XConnection& x, Window window)
             return "cannot read the window before " + keyName(key);
         }
         x.pressKey(window, key.key, key.withShift);
-        if (!x.waitForFrame(window, [&](const harness::Frame& now) { return now != *before; })) {
+        if (!x.waitForFrame(window, [&](const harness::Image& now) { return now != *before; })) {
             return "the picture did not move after " + keyName(key);
         }
     }

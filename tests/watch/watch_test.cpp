@@ -32,9 +32,9 @@
 
 #include <unistd.h>
 
-#include "demo_process.h"
+#include "child_process.h"
 #include "expected_picture.h"
-#include "frame.h"
+#include "image.h"
 #include "picture_difference.h"
 #include "pixel_probe.h"
 #include "probe.h"
@@ -258,7 +258,7 @@ public:
             writeFile(gallery_, original_); // as an earlier run's last case left it
         }
         setenv(markVariable, mark_.c_str(), 1);
-        harness::DemoOptions options;
+        harness::ChildOptions options;
         options.arguments = {"--watch"};
         options.arguments.insert(options.arguments.end(), toolkitOptions.begin(),
                                  toolkitOptions.end());
@@ -266,7 +266,7 @@ public:
             options.display = "";
         }
         watch_ =
-            std::make_unique<harness::DemoProcess>((tree_ / "script" / "run").string(), options);
+            std::make_unique<harness::ChildProcess>((tree_ / "script" / "run").string(), options);
         unsetenv(markVariable);
     }
 
@@ -287,7 +287,7 @@ public:
     const fs::path& tree() const { return tree_; }
     const fs::path& gallery() const { return gallery_; }
     const std::string& original() const { return original_; }
-    harness::DemoProcess& watch() { return *watch_; }
+    harness::ChildProcess& watch() { return *watch_; }
     const std::string& mark() const { return mark_; }
 
     std::string output() const { return watch_->standardOutput(); }
@@ -355,12 +355,12 @@ public:
     // The window with the program's title, and what it shows, once the frame passes the check.
     struct Shown {
         Window window = 0;
-        harness::Frame frame;
+        harness::Image frame;
     };
     std::optional<Shown>
-    waitForWindowShowing(const std::function<bool(const harness::Frame&)>& wanted,
+    waitForWindowShowing(const std::function<bool(const harness::Image&)>& wanted,
                          std::chrono::milliseconds limit, const std::string& what,
-                         harness::Frame* lastSeen)
+                         harness::Image* lastSeen)
     {
         std::optional<Shown> shown;
         const auto found = waitUntil(
@@ -369,7 +369,7 @@ public:
                 if (!window) {
                     return false;
                 }
-                const std::optional<harness::Frame> frame = x.grab(*window);
+                const std::optional<harness::Image> frame = x.grab(*window);
                 if (!frame) {
                     return false;
                 }
@@ -450,10 +450,10 @@ private:
     fs::path gallery_;
     std::string original_;
     std::string mark_;
-    std::unique_ptr<harness::DemoProcess> watch_;
+    std::unique_ptr<harness::ChildProcess> watch_;
 };
 
-bool showsGallery(const harness::Frame& frame)
+bool showsGallery(const harness::Image& frame)
 {
     static const expected::Picture picture;
     return frame.whiteCount() > 0 && harness::matchesAll(frame, picture.everyPixel(frame));
@@ -462,7 +462,7 @@ bool showsGallery(const harness::Frame& frame)
 // The gallery with the triangle's apex moved down: the triangle is the one element that
 // differs from the gallery, by pixels lit where the gallery has none (some of them, away from
 // the triangle, counted as background), and the new tip is drawn.
-bool showsMovedApex(const harness::Frame& frame)
+bool showsMovedApex(const harness::Image& frame)
 {
     static const expected::Picture picture;
     const harness::PictureDifference difference =
@@ -516,7 +516,7 @@ protected:
         ASSERT_TRUE(
             session->waitUntil([&] { return session->roundsEnded() == session->roundsStarted(); },
                                harness::watchRoundLimit, "end of the round under way"));
-        harness::Frame lastSeen;
+        harness::Image lastSeen;
         ASSERT_TRUE(session->waitForWindowShowing(showsGallery, harness::watchRoundLimit,
                                                   "gallery in the window", &lastSeen))
             << harness::saveForInspection(lastSeen, "start");
@@ -551,7 +551,7 @@ TEST_F(Watch, SavedVertexShowsInTheOldWindowsPlaceAndTheOldProgramIsGone)
         harness::watchRoundLimit, "window moved"));
 
     saveInPlace(session->gallery(), withMovedApex());
-    harness::Frame lastSeen;
+    harness::Image lastSeen;
     const auto shown = session->waitForWindowShowing(showsMovedApex, harness::watchRoundLimit,
                                                      "moved apex in the window", &lastSeen);
     ASSERT_TRUE(shown) << harness::saveForInspection(lastSeen, "moved-apex");
@@ -576,7 +576,7 @@ TEST_F(Watch, ChangeAndRevertShowHoweverTheEditorSaves)
     for (const SaveStyle& style : saveStyles) {
         SCOPED_TRACE("saved " + style.name);
         style.save(session->gallery(), withMovedApex());
-        harness::Frame lastSeen;
+        harness::Image lastSeen;
         ASSERT_TRUE(session->waitForWindowShowing(showsMovedApex, harness::watchRoundLimit,
                                                   "moved apex saved " + style.name, &lastSeen))
             << harness::saveForInspection(lastSeen, "moved-apex-" + style.name);
@@ -618,7 +618,7 @@ TEST_F(Watch, BuildErrorPrintsTheCompilersMessageAndKeepsTheLastGoodWindow)
     EXPECT_NE(round.find(stalePictureRemoved), std::string::npos) << round;
 
     EXPECT_EQ(session->programsOnDisplay(), before) << "the last good program should still run";
-    harness::Frame lastSeen;
+    harness::Image lastSeen;
     EXPECT_TRUE(session->waitForWindowShowing(showsGallery, harness::watchRoundLimit,
                                               "the last good picture", &lastSeen))
         << harness::saveForInspection(lastSeen, "kept");
@@ -634,7 +634,7 @@ TEST_F(Watch, SeveralFilesSavedAtOnceMakeOneRound)
     saveInPlace(main, readFile(main));
     saveInPlace(session->gallery(), withMovedApex());
     ASSERT_EQ(kill(session->watch().pid(), SIGCONT), 0);
-    harness::Frame lastSeen;
+    harness::Image lastSeen;
     ASSERT_TRUE(session->waitForWindowShowing(showsMovedApex, harness::watchRoundLimit,
                                               "both saves built", &lastSeen))
         << harness::saveForInspection(lastSeen, "both");
@@ -707,7 +707,7 @@ TEST_F(Watch, CrashIsReportedWithItsLineAndTheWatchGoesOn)
         << round;
 
     saveInPlace(session->gallery(), session->original());
-    harness::Frame lastSeen;
+    harness::Image lastSeen;
     EXPECT_TRUE(session->waitForWindowShowing(showsGallery, harness::watchRoundLimit,
                                               "gallery after the crash", &lastSeen))
         << harness::saveForInspection(lastSeen, "after-crash");
@@ -768,7 +768,7 @@ TEST(WatchWithoutDisplay, EachRoundSavesTheScreenshotAndTheDifferenceAndSaysWher
 
     ASSERT_TRUE(session.waitForRoundsEnded(1, harness::watchFirstBuildLimit));
     EXPECT_TRUE(savedBoth(session.rounds().back())) << session.output();
-    std::optional<harness::Frame> drawn = harness::readPng(screenshot);
+    std::optional<harness::Image> drawn = harness::readPng(screenshot);
     ASSERT_TRUE(drawn) << "no picture in " << screenshot;
     EXPECT_TRUE(showsGallery(*drawn)) << harness::saveForInspection(*drawn, "screenshot");
     EXPECT_TRUE(fs::exists(difference));

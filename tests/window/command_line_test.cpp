@@ -15,7 +15,7 @@ using window_tests::DemoSession;
 
 TEST(CommandLine, IgnoresAnUnknownArgumentWithoutAMessage)
 {
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.arguments = {"-geometry", "+0+0", "--no-such-option", "stray-word"};
     DemoSession session(options);
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
@@ -27,7 +27,7 @@ TEST(CommandLine, IgnoresAnUnknownArgumentWithoutAMessage)
 // top-left corner on a bare server, its frame's under a window manager that frames it.
 TEST(CommandLine, KeepsThePositionGivenWithGeometryButNotTheSize)
 {
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.arguments = {"-geometry", "300x200+40+30"};
     DemoSession session(options);
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
@@ -71,13 +71,13 @@ class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 TEST_P(NoDisplay, EndsWithTheToolkitsMessageAloneAndANonZeroStatus)
 {
     const std::string display = GetParam().byOption ? unusedDisplay() : "";
-    harness::DemoOptions options;
+    harness::ChildOptions options;
     options.display = "";
     options.arguments.clear();
     if (GetParam().byOption) {
         options.arguments = {"-display", display};
     }
-    harness::DemoProcess demo(options);
+    harness::ChildProcess demo(options);
     const auto result = demo.waitForExit(harness::defaultTimeout);
     ASSERT_TRUE(result) << "still running without a display";
     EXPECT_TRUE(result->exited && result->status != 0) << harness::describe(*result);
@@ -94,7 +94,7 @@ TEST(Output, ANormalRunPrintsNothingOnEitherStream)
 {
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
-    const harness::Frame atRest = session.grab();
+    const harness::Image atRest = session.grab();
     ASSERT_NO_FATAL_FAILURE(session.press(window_tests::right));
     ASSERT_TRUE(session.waitForChange(atRest)) << "Right changed nothing";
     session.x.sendClose(session.window);

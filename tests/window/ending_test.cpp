@@ -147,11 +147,11 @@ TEST_P(OtherKeys, NeitherEndTheProgramNorMoveThePicture)
 {
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
-    const harness::Frame atRest = session.grab();
+    const harness::Image atRest = session.grab();
     ASSERT_NO_FATAL_FAILURE(session.press(window_tests::right));
     const auto changed = session.waitForChange(atRest);
     ASSERT_TRUE(changed) << "Right changed nothing";
-    const harness::Frame& movedRight = *changed;
+    const harness::Image& movedRight = *changed;
 
     bool right = true;
     for (const Key& key : GetParam().keys) {

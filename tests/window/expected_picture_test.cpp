@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "expected_picture.h"
-#include "frame.h"
+#include "image.h"
 #include "scene_mapping.h"
 
 namespace {
 
-using harness::Frame;
+using harness::Image;
 
 constexpr int size = scene_mapping::defaultWindowSize;
 
-void set(Frame& frame, int column, int row, bool lit)
+void set(Image& frame, int column, int row, bool lit)
 {
     ASSERT_TRUE(frame.contains(column, row)) << "(" << column << ", " << row << ")";
     frame.pixels[static_cast<size_t>(size - 1 - row) * static_cast<size_t>(size) +
@@ -26,13 +26,13 @@ void set(Frame& frame, int column, int row, bool lit)
 }
 
 // An allowed outcome of the whole picture: the diamond-exit one.
-Frame allowedFrame()
+Image allowedFrame()
 {
     return expected::Picture().diamondExit();
 }
 
 // How many pixels of the frame no allowed outcome explains, in the outcome nearest to it.
-size_t misses(const Frame& frame, const expected::View& view = {})
+size_t misses(const Image& frame, const expected::View& view = {})
 {
     size_t count = 0;
     for (const harness::Probe& probe : expected::Picture(view).everyPixel(frame)) {
@@ -42,7 +42,7 @@ size_t misses(const Frame& frame, const expected::View& view = {})
 }
 
 // Expects the frame accepted when it is an allowed outcome, and rejected when it is a fault.
-void expectAcceptedExactlyWhenAllowed(const Frame& frame, bool allowed,
+void expectAcceptedExactlyWhenAllowed(const Image& frame, bool allowed,
                                       const expected::View& view = {})
 {
     if (allowed) {
@@ -65,7 +65,7 @@ At pixelOf(double x, double y)
 }
 
 // The lit rows of a column between two rows, lowest first.
-std::vector<int> litRows(const Frame& frame, int column, int from, int to)
+std::vector<int> litRows(const Image& frame, int column, int from, int to)
 {
     std::vector<int> rows;
     for (int row = from; row <= to; ++row) {
@@ -78,18 +78,18 @@ std::vector<int> litRows(const Frame& frame, int column, int from, int to)
 
 // The horizontal axis, window row 299 or 300, from column 27 to 572, and the vertical one,
 // column 299 or 300, from row 27 to 572.
-int horizontalAxisRow(const Frame& frame)
+int horizontalAxisRow(const Image& frame)
 {
     return frame.isWhite(150, 300) ? 300 : 299;
 }
 
-int verticalAxisColumn(const Frame& frame)
+int verticalAxisColumn(const Image& frame)
 {
     return frame.isWhite(300, 150) ? 300 : 299;
 }
 
 // Moves the horizontal axis's pixels in the columns given to the other middle row.
-void moveAxis(Frame& frame, int fromColumn, int toColumn)
+void moveAxis(Image& frame, int fromColumn, int toColumn)
 {
     const int row = horizontalAxisRow(frame);
     for (int column = fromColumn; column <= toColumn; ++column) {
@@ -101,7 +101,7 @@ void moveAxis(Frame& frame, int fromColumn, int toColumn)
 }
 
 // The dotted width-5 line at y = 0.7 moved by rows, its lit columns unchanged.
-void moveWideLine(Frame& frame, int rows)
+void moveWideLine(Image& frame, int rows)
 {
     const At start = pixelOf(-0.1, 0.7);
     const At end = pixelOf(-1.0, 0.7);
@@ -117,7 +117,7 @@ void moveWideLine(Frame& frame, int rows)
 }
 
 // The dots of the dotted width-1 line at y = 1.0 moved by columns (negative: left).
-void moveDots(Frame& frame, int columns)
+void moveDots(Image& frame, int columns)
 {
     const At start = pixelOf(-0.1, 1.0);
     const At end = pixelOf(-1.0, 1.0);
@@ -135,7 +135,7 @@ void moveDots(Frame& frame, int columns)
 
 // A pixel in the middle of the line strip's first segment, from (-0.6, 0.3) to (-0.3, 0.2),
 // whose neighbours on both sides are lit in the same row as it. (-1, -1) if there is none.
-At flatStretchOfTheStrip(const Frame& frame)
+At flatStretchOfTheStrip(const Image& frame)
 {
     const scene_mapping::WindowPoint from = scene_mapping::sceneToWindow(-0.6, 0.3);
     const scene_mapping::WindowPoint to = scene_mapping::sceneToWindow(-0.3, 0.2);
@@ -170,37 +170,37 @@ std::vector<At> fanSharedEdge()
 
 struct ChangeCase {
     const char* name;
-    std::function<void(Frame&)> change;
+    std::function<void(Image&)> change;
     bool allowed;
 };
 
 const ChangeCase changeCases[] = {
     // A line exactly between two rows lies wholly in either one, the same along its length.
-    {"AxisInTheOtherMiddleRow", [](Frame& f) { moveAxis(f, 0, 599); }, true},
-    {"HalfTheAxisInTheOtherMiddleRow", [](Frame& f) { moveAxis(f, 0, 150); }, false},
+    {"AxisInTheOtherMiddleRow", [](Image& f) { moveAxis(f, 0, 599); }, true},
+    {"HalfTheAxisInTheOtherMiddleRow", [](Image& f) { moveAxis(f, 0, 150); }, false},
     // One fragment more or less than the diamond-exit rule gives: an end pixel.
-    {"AxisOnePixelShorter", [](Frame& f) { set(f, 572, horizontalAxisRow(f), false); }, true},
-    {"AxisOnePixelLonger", [](Frame& f) { set(f, 573, horizontalAxisRow(f), true); }, true},
+    {"AxisOnePixelShorter", [](Image& f) { set(f, 572, horizontalAxisRow(f), false); }, true},
+    {"AxisOnePixelLonger", [](Image& f) { set(f, 573, horizontalAxisRow(f), true); }, true},
     {"AxisTwoPixelsShorter",
-     [](Frame& f) {
+     [](Image& f) {
          set(f, 572, horizontalAxisRow(f), false);
          set(f, 571, horizontalAxisRow(f), false);
      },
      false},
     {"AxisOnePixelShorterAtBothEnds",
-     [](Frame& f) {
+     [](Image& f) {
          set(f, 572, horizontalAxisRow(f), false);
          set(f, 27, horizontalAxisRow(f), false);
      },
      false},
-    {"AxisWithOnePixelInTheOtherRow", [](Frame& f) { moveAxis(f, 200, 200); }, false},
-    {"AxisWithAGap", [](Frame& f) { set(f, 200, horizontalAxisRow(f), false); }, false},
+    {"AxisWithOnePixelInTheOtherRow", [](Image& f) { moveAxis(f, 200, 200); }, false},
+    {"AxisWithAGap", [](Image& f) { set(f, 200, horizontalAxisRow(f), false); }, false},
     // A wide line: its width in consecutive rows, one row either way of the diamond-exit ones.
-    {"WideLineOneRowHigher", [](Frame& f) { moveWideLine(f, 1); }, true},
-    {"WideLineOneRowLower", [](Frame& f) { moveWideLine(f, -1); }, true},
-    {"WideLineTwoRowsHigher", [](Frame& f) { moveWideLine(f, 2); }, false},
+    {"WideLineOneRowHigher", [](Image& f) { moveWideLine(f, 1); }, true},
+    {"WideLineOneRowLower", [](Image& f) { moveWideLine(f, -1); }, true},
+    {"WideLineTwoRowsHigher", [](Image& f) { moveWideLine(f, 2); }, false},
     {"WideLineWithoutItsTopRow",
-     [](Frame& f) {
+     [](Image& f) {
          const At start = pixelOf(-0.1, 0.7);
          for (int column = 0; column < size; ++column) {
              const std::vector<int> rows = litRows(f, column, start.row - 6, start.row + 6);
@@ -212,12 +212,12 @@ const ChangeCase changeCases[] = {
      false},
     // The stipple rhythm is exact, counted from the first fragment: starting one pixel later
     // (one fragment fewer) moves every dot with it; no other shift is allowed.
-    {"DotsOnePixelLaterFromALaterStart", [](Frame& f) { moveDots(f, -1); }, true},
-    {"DotsTwoPixelsLater", [](Frame& f) { moveDots(f, -2); }, false},
-    {"OneDotMissing", [](Frame& f) { set(f, pixelOf(-0.1, 1.0).column - 16, 572, false); }, false},
+    {"DotsOnePixelLaterFromALaterStart", [](Image& f) { moveDots(f, -1); }, true},
+    {"DotsTwoPixelsLater", [](Image& f) { moveDots(f, -2); }, false},
+    {"OneDotMissing", [](Image& f) { set(f, pixelOf(-0.1, 1.0).column - 16, 572, false); }, false},
     // A line well inside the window is drawn: it may not vanish, as one on an edge may.
     {"LetterEMiddleBarMissing",
-     [](Frame& f) {
+     [](Image& f) {
          const At from = pixelOf(-1.0, 0.25);
          const At to = pixelOf(-0.8, 0.25);
          for (int column = from.column + 1; column <= to.column; ++column) {
@@ -227,27 +227,27 @@ const ChangeCase changeCases[] = {
      false},
     // A slanted line's fragment may lie one pixel across, one per column, unbroken.
     {"StripPixelOneRowAcross",
-     [](Frame& f) {
+     [](Image& f) {
          const At at = flatStretchOfTheStrip(f);
          set(f, at.column, at.row, false);
          set(f, at.column, at.row + 1, true);
      },
      true},
     {"StripWithTwoPixelsInAColumn",
-     [](Frame& f) {
+     [](Image& f) {
          const At at = flatStretchOfTheStrip(f);
          set(f, at.column, at.row + 1, true);
      },
      false},
     {"StripWithAGap",
-     [](Frame& f) {
+     [](Image& f) {
          const At at = flatStretchOfTheStrip(f);
          set(f, at.column, at.row, false);
      },
      false},
     // Filled shapes and points have no latitude away from their edges.
     {"TriangleWithAHole",
-     [](Frame& f) {
+     [](Image& f) {
          const At at = pixelOf(0.35, 0.87);
          set(f, at.column, at.row, false);
      },
@@ -255,27 +255,27 @@ const ChangeCase changeCases[] = {
     // Two triangles of one batch that share an edge leave no crack: a fragment whose centre
     // lies on the edge is produced by exactly one of them (either is allowed, neither is not).
     {"FanCrackedAlongTheEdgeItsTrianglesShare",
-     [](Frame& f) {
+     [](Image& f) {
          for (const At at : fanSharedEdge()) {
              set(f, at.column, at.row, false);
          }
      },
      false},
     {"FanWithOnePixelOfItsSharedEdgeUnlit",
-     [](Frame& f) {
+     [](Image& f) {
          const At at = fanSharedEdge()[fanSharedEdge().size() / 2];
          set(f, at.column, at.row, false);
      },
      false},
     {"PointMovedOneColumn",
-     [](Frame& f) {
+     [](Image& f) {
          const At at = pixelOf(0.1, 0.5);
          set(f, at.column, at.row, false);
          set(f, at.column + 1, at.row, true);
      },
      false},
     {"OneStrayPixel",
-     [](Frame& f) {
+     [](Image& f) {
          const At at = pixelOf(0.9, 0.2); // in empty space right of the triangle fan
          set(f, at.column, at.row, true);
      },
@@ -297,8 +297,8 @@ TEST(ExpectedPicture, AcceptsTheDiamondExitOutcome)
 
 TEST_P(PictureChange, IsAcceptedExactlyWhenGLAllowsIt)
 {
-    Frame frame = allowedFrame();
-    const Frame before = frame;
+    Image frame = allowedFrame();
+    const Image before = frame;
     GetParam().change(frame);
     ASSERT_NE(frame, before) << "the change changed nothing";
     expectAcceptedExactlyWhenAllowed(frame, GetParam().allowed);
@@ -319,7 +319,7 @@ const expected::View clippedAtTheStart{expected::stepsOf(13), 0.0f};
 
 // The dotted width-1 line at y = 1.0 in that view drawn again, its dots every eighth column
 // leftwards from the column given, as far as the line goes.
-void redrawClippedDots(Frame& frame, int fromColumn)
+void redrawClippedDots(Image& frame, int fromColumn)
 {
     const auto end = scene_mapping::sceneToWindow(-1.0, 1.0, clippedAtTheStart.offsetX);
     const int row = static_cast<int>(std::floor(end.y));
@@ -354,7 +354,7 @@ class ClippedStipple : public ::testing::TestWithParam<ClippedStippleCase> {};
 
 TEST_P(ClippedStipple, IsAcceptedExactlyWhenGLAllowsIt)
 {
-    Frame frame = expected::Picture(clippedAtTheStart).diamondExit();
+    Image frame = expected::Picture(clippedAtTheStart).diamondExit();
     ASSERT_EQ(misses(frame, clippedAtTheStart), 0U) << "the diamond-exit outcome is rejected";
     redrawClippedDots(frame, GetParam().firstDot);
     expectAcceptedExactlyWhenAllowed(frame, GetParam().allowed, clippedAtTheStart);
@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(ExpectedPicture, ClippedStipple, ::testing::ValuesIn(cl
 const expected::View wideLineOnTheEdge{0.0f, expected::stepsOf(-16)};
 
 // Clears the bottom rows of the window between two columns.
-void clearBottomRows(Frame& frame, int fromColumn, int toColumn)
+void clearBottomRows(Image& frame, int fromColumn, int toColumn)
 {
     for (int column = fromColumn; column <= toColumn; ++column) {
         for (int row = 0; row < 3; ++row) {
@@ -383,7 +383,7 @@ void clearBottomRows(Frame& frame, int fromColumn, int toColumn)
 
 TEST(ExpectedPicture, AcceptsAWideLineOnTheEdgeDrawnOrClippedAwayButNotHalfOfIt)
 {
-    const Frame drawn = expected::Picture(wideLineOnTheEdge).diamondExit();
+    const Image drawn = expected::Picture(wideLineOnTheEdge).diamondExit();
     ASSERT_EQ(misses(drawn, wideLineOnTheEdge), 0U) << "the diamond-exit outcome is rejected";
     const At start = pixelOf(-0.1, 0.5);
     const At end = pixelOf(-1.0, 0.5);
@@ -393,12 +393,12 @@ TEST(ExpectedPicture, AcceptsAWideLineOnTheEdgeDrawnOrClippedAwayButNotHalfOfIt)
     }
     ASSERT_TRUE(shows) << "the line does not show in this view";
 
-    Frame clippedAway = drawn;
+    Image clippedAway = drawn;
     clearBottomRows(clippedAway, end.column - 2, start.column + 2);
     EXPECT_EQ(misses(clippedAway, wideLineOnTheEdge), 0U)
         << "the line clipped away whole is rejected";
 
-    Frame half = drawn;
+    Image half = drawn;
     clearBottomRows(half, (end.column + start.column) / 2, start.column + 2);
     EXPECT_GT(misses(half, wideLineOnTheEdge), 0U) << "half of the line is accepted";
 }

@@ -38,7 +38,7 @@ TEST_P(GalleryElement, IsDrawnWhereItsVerticesPutItWithNothingElseAroundIt)
     const expected::Picture picture;
     EXPECT_TRUE(harness::waitForProbes(
         session.x, session.window,
-        [&](const harness::Frame& seen) { return picture.around(GetParam(), seen); },
+        [&](const harness::Image& seen) { return picture.around(GetParam(), seen); },
         gallery::identifier(GetParam())));
 }
 
@@ -116,7 +116,7 @@ TEST_P(StippleRhythm, RepeatsFromTheRightHandEndOnEveryRowOfTheLine)
 
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
-    const harness::Frame frame = session.grab();
+    const harness::Image frame = session.grab();
     std::vector<std::string> seen;
     for (int row = readTop; row >= readBottom; --row) {
         std::string marks;

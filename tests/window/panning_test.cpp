@@ -104,7 +104,7 @@ TEST_P(ThereAndBack, GivesBackTheFirstPictureExactly)
     const ReturnCase& trip = GetParam();
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
-    const harness::Frame first = session.grab();
+    const harness::Image first = session.grab();
     ASSERT_NO_FATAL_FAILURE(session.press(trip.there));
     ASSERT_TRUE(session.waitForChange(first)) << trip.there.name << " changed nothing";
     ASSERT_NO_FATAL_FAILURE(session.press(trip.back));
@@ -180,7 +180,7 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
     // The program presents each frame whole (one image a flush), so a grab shows one picture
     // or the next, never a mix. Xvfb repeats after 660 ms, 25 times a second: the key is let
     // go about two thirds of a second after the press, a few steps short of twenty.
-    std::vector<harness::Frame> pictures{session.grab()};
+    std::vector<harness::Image> pictures{session.grab()};
     const auto movedByARepeat = [&] {
         auto now = session.x.grab(session.window);
         if (now && !(*now == pictures.back())) {
@@ -192,11 +192,11 @@ TEST_P(HeldArrow, PansByWholeStepsWhileHeldAndStopsWhenLetGo)
         << "the test server's keyboard has no key for " << hold.key.name;
 
     // Once let go, the picture comes to rest: two frames a moment apart are the same.
-    std::optional<harness::Frame> still;
-    harness::Frame before = session.grab();
+    std::optional<harness::Image> still;
+    harness::Image before = session.grab();
     for (int attempt = 0; attempt < stillnessAttempts * harness::timeScale() && !still; ++attempt) {
         std::this_thread::sleep_for(stillFor);
-        harness::Frame now = session.grab();
+        harness::Image now = session.grab();
         if (now == before) {
             still = now;
         }

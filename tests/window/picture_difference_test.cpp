@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "expected_picture.h"
-#include "frame.h"
+#include "image.h"
 #include "picture_difference.h"
 #include "scene_mapping.h"
 
 namespace {
 
-using harness::Frame;
+using harness::Image;
 
 constexpr int size = scene_mapping::defaultWindowSize;
 constexpr std::uint32_t red = 0xFF0000;
@@ -34,7 +34,7 @@ PixelAt windowPixelOf(double x, double y)
     return {static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y))};
 }
 
-std::uint32_t& pixel(Frame& frame, int column, int row)
+std::uint32_t& pixel(Image& frame, int column, int row)
 {
     return frame.pixels[static_cast<size_t>(size - 1 - row) * static_cast<size_t>(size) +
                         static_cast<size_t>(column)];
@@ -78,9 +78,9 @@ TEST_P(PictureDifference, NamesTheElementCountsItsPixelsAndBoxesThemFromTheUpper
 {
     const FaultCase& fault = GetParam();
     const expected::Picture picture;
-    const Frame allowed = picture.diamondExit();
+    const Image allowed = picture.diamondExit();
     const PixelAt corner = windowPixelOf(fault.x, fault.y);
-    Frame seen = allowed;
+    Image seen = allowed;
     int changed = 0;
     for (int row = corner.row; row < corner.row + fault.rows; ++row) {
         for (int column = corner.column; column < corner.column + fault.columns; ++column) {
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, PictureDifference, ::testing::ValuesIn(faultCas
 TEST(DifferencePicture, SetsExpectedDrawnAndMarkedSideBySide)
 {
     const expected::Picture picture;
-    const Frame allowed = picture.diamondExit();
-    Frame seen = allowed;
+    const Image allowed = picture.diamondExit();
+    Image seen = allowed;
     const PixelAt hole = windowPixelOf(-0.75, -0.4);
     const PixelAt stray = windowPixelOf(0.9, -0.95);
     pixel(seen, hole.column, hole.row) = harness::black;
@@ -126,7 +126,7 @@ TEST(DifferencePicture, SetsExpectedDrawnAndMarkedSideBySide)
 
     const harness::PictureDifference difference =
         harness::comparePicture(seen, picture.everyPixel(seen));
-    const Frame panels = harness::differencePicture(seen, difference);
+    const Image panels = harness::differencePicture(seen, difference);
     ASSERT_EQ(panels.height, size);
     ASSERT_GT(panels.width, 3 * size);
     const int gap = (panels.width - 3 * size) / 2;
@@ -149,7 +149,7 @@ TEST(DifferencePicture, SetsExpectedDrawnAndMarkedSideBySide)
 TEST(PictureDifference, OfAnAllowedFrameIsEmpty)
 {
     const expected::Picture picture;
-    const Frame allowed = picture.diamondExit();
+    const Image allowed = picture.diamondExit();
     const harness::PictureDifference difference =
         harness::comparePicture(allowed, picture.everyPixel(allowed));
     EXPECT_TRUE(difference.empty()) << harness::describeElements(difference);

@@ -38,9 +38,9 @@ const std::vector<Step> keyScript = {
 };
 
 // The built program's pictures: the first one, then one after each step.
-std::vector<harness::Frame> referencePictures()
+std::vector<harness::Image> referencePictures()
 {
-    std::vector<harness::Frame> pictures;
+    std::vector<harness::Image> pictures;
     DemoSession session(harness::builtBinary(), {});
     session.waitUntilDrawn();
     if (::testing::Test::HasFatalFailure()) {
@@ -63,7 +63,7 @@ std::vector<harness::Frame> referencePictures()
 
 TEST(SamePicture, AsTheBuiltProgramAtStartAndAfterEveryKey)
 {
-    const std::vector<harness::Frame> reference = referencePictures();
+    const std::vector<harness::Image> reference = referencePictures();
     ASSERT_EQ(reference.size(), keyScript.size() + 1);
 
     DemoSession session;

@@ -33,7 +33,7 @@ TEST(Window, ShowsTheWholePictureWhiteOnBlackAndNothingElse)
 {
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.waitForPicture());
-    const harness::Frame frame = session.grab();
+    const harness::Image frame = session.grab();
     int otherColours = 0;
     for (const std::uint32_t colour : frame.pixels) {
         otherColours += colour == harness::white || colour == harness::black ? 0 : 1;
@@ -81,10 +81,10 @@ TEST_P(Axis, CrossesTheCentreAndEndsATenthOfAUnitShortOfEachBorder)
     const expected::Picture picture;
     EXPECT_TRUE(harness::waitForProbes(
         session.x, session.window,
-        [&](const harness::Frame& seen) { return picture.around(axis.name, seen); }, axis.name));
+        [&](const harness::Image& seen) { return picture.around(axis.name, seen); }, axis.name));
     // The same, spelled out along the axis: lit in one piece from about first to last, dark
     // beyond both ends, on whichever of the two lines is lit halfway to its left (lower) end.
-    const harness::Frame frame = session.grab();
+    const harness::Image frame = session.grab();
     const auto lit = [&](int line, int along) {
         return axis.horizontal ? frame.isWhite(along, line) : frame.isWhite(line, along);
     };
@@ -125,7 +125,7 @@ TEST(Window, KeepsRedrawingThePictureWithoutBeingAsked)
 {
     DemoSession session;
     ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
-    const harness::Frame before = session.grab();
+    const harness::Image before = session.grab();
     // A white block over empty space in the lower left, a black one over the pentagon, given
     // as X does, from the top-left corner.
     session.x.paintRectangle(session.window, 20, 520, 60, 40, harness::white);

@@ -1,5 +1,5 @@
-// Starting the program under test, capturing its output and collecting its exit status.
-#include "demo_process.h"
+// Starting a child process, capturing its output and collecting its exit status.
+#include "child_process.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -65,14 +65,14 @@ const char* builtBinary()
     return TAVRILON_BINARY;
 }
 
-DemoProcess::DemoProcess(const DemoOptions& options) : DemoProcess(demoBinary(), options) {}
+ChildProcess::ChildProcess(const ChildOptions& options) : ChildProcess(demoBinary(), options) {}
 
-DemoProcess::DemoProcess(const std::string& program, const DemoOptions& options)
+ChildProcess::ChildProcess(const std::string& program, const ChildOptions& options)
 {
     start(program, options);
 }
 
-DemoProcess::~DemoProcess()
+ChildProcess::~ChildProcess()
 {
     // A program that ended by itself while the test was looking elsewhere (a crash after the
     // last check, a sanitizer's report) fails the test, even if every check it made passed.
@@ -88,7 +88,7 @@ DemoProcess::~DemoProcess()
     }
 }
 
-void DemoProcess::start(const std::string& program, const DemoOptions& options)
+void ChildProcess::start(const std::string& program, const ChildOptions& options)
 {
     char directory[] = "/tmp/tavrilon-run-XXXXXX";
     if (mkdtemp(directory) == nullptr) {
@@ -137,7 +137,7 @@ void DemoProcess::start(const std::string& program, const DemoOptions& options)
     setpgid(pid_, pid_);
 }
 
-pid_t DemoProcess::programPid() const
+pid_t ChildProcess::programPid() const
 {
     if (!wrapped_ || pid_ <= 0) {
         return pid_;
@@ -151,7 +151,7 @@ pid_t DemoProcess::programPid() const
     return programPid_;
 }
 
-std::chrono::milliseconds DemoProcess::processorTime() const
+std::chrono::milliseconds ChildProcess::processorTime() const
 {
     const pid_t program = programPid();
     if (program <= 0) {
@@ -163,8 +163,8 @@ std::chrono::milliseconds DemoProcess::processorTime() const
     return mainThread ? mainThread->processorTime : std::chrono::milliseconds{0};
 }
 
-std::optional<ExitResult> DemoProcess::waitForExitWithin(std::chrono::milliseconds work,
-                                                         std::chrono::milliseconds timeout)
+std::optional<ExitResult> ChildProcess::waitForExitWithin(std::chrono::milliseconds work,
+                                                          std::chrono::milliseconds timeout)
 {
     // One wait, named for its whole length; the short reaps that make it up are not waits of
     // their own.
@@ -186,14 +186,14 @@ std::optional<ExitResult> DemoProcess::waitForExitWithin(std::chrono::millisecon
     }
 }
 
-bool DemoProcess::running()
+bool ChildProcess::running()
 {
     const bool alive = !reap(std::chrono::milliseconds{0});
     endNoticed_ = endNoticed_ || !alive;
     return alive;
 }
 
-std::optional<ExitResult> DemoProcess::waitForExit(std::chrono::milliseconds timeout)
+std::optional<ExitResult> ChildProcess::waitForExit(std::chrono::milliseconds timeout)
 {
     const Wait wait(name_ + " to end", timeout);
     std::optional<ExitResult> result = reap(timeout);
@@ -204,7 +204,7 @@ std::optional<ExitResult> DemoProcess::waitForExit(std::chrono::milliseconds tim
     return result;
 }
 
-std::optional<ExitResult> DemoProcess::reap(std::chrono::milliseconds timeout)
+std::optional<ExitResult> ChildProcess::reap(std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!result_) {
@@ -221,7 +221,7 @@ std::optional<ExitResult> DemoProcess::reap(std::chrono::milliseconds timeout)
     return result_;
 }
 
-void DemoProcess::kill()
+void ChildProcess::kill()
 {
     if (pid_ > 0 && !reap(std::chrono::milliseconds{0})) {
         ::kill(-pid_, SIGKILL);
@@ -233,12 +233,12 @@ void DemoProcess::kill()
     endNoticed_ = true;
 }
 
-std::string DemoProcess::standardOutput() const
+std::string ChildProcess::standardOutput() const
 {
     return readFile(outputDirectory_ + "/stdout");
 }
 
-std::string DemoProcess::standardError() const
+std::string ChildProcess::standardError() const
 {
     return readFile(outputDirectory_ + "/stderr");
 }

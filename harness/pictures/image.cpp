@@ -1,5 +1,5 @@
-// Pixel probes, the neighbourhood picture, and PNG output and input of a captured frame.
-#include "frame.h"
+// Pixel probes, the neighbourhood picture, and PNG output and input of an image of the window.
+#include "image.h"
 
 #include <algorithm>
 #include <sstream>
@@ -8,7 +8,7 @@
 
 namespace harness {
 
-std::uint32_t Frame::at(int column, int windowRow) const
+std::uint32_t Image::at(int column, int windowRow) const
 {
     if (!contains(column, windowRow)) {
         return black;
@@ -18,12 +18,12 @@ std::uint32_t Frame::at(int column, int windowRow) const
                   static_cast<size_t>(column)];
 }
 
-int Frame::whiteCount() const
+int Image::whiteCount() const
 {
     return static_cast<int>(std::count(pixels.begin(), pixels.end(), white));
 }
 
-std::string Frame::neighbourhood(int column, int windowRow, int radius) const
+std::string Image::neighbourhood(int column, int windowRow, int radius) const
 {
     std::ostringstream picture;
     picture << "around (" << column << ", " << windowRow << "), top row first:\n";
@@ -43,7 +43,7 @@ std::string Frame::neighbourhood(int column, int windowRow, int radius) const
     return picture.str();
 }
 
-bool writePng(const Frame& frame, const std::string& path)
+bool writePng(const Image& frame, const std::string& path)
 {
     std::vector<png_byte> rgb;
     rgb.reserve(frame.pixels.size() * 3);
@@ -63,7 +63,7 @@ bool writePng(const Frame& frame, const std::string& path)
     return written;
 }
 
-std::optional<Frame> readPng(const std::string& path)
+std::optional<Image> readPng(const std::string& path)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -76,7 +76,7 @@ std::optional<Frame> readPng(const std::string& path)
         png_image_free(&image);
         return std::nullopt;
     }
-    Frame frame;
+    Image frame;
     frame.width = static_cast<int>(image.width);
     frame.height = static_cast<int>(image.height);
     frame.pixels.reserve(rgb.size() / 3);

@@ -1,4 +1,5 @@
-// The program under test, run as a child process with its output streams captured.
+// A child process with its output streams captured: the program under test, or any program that
+// the harness runs beside it (eu-stack, apitrace's dump, a benchmark's baseline).
 #pragma once
 
 #include <chrono>
@@ -19,7 +20,7 @@ struct ExitResult {
 // "exit status 1", or "killed by signal 11 (SIGSEGV, ...)".
 std::string describe(const ExitResult& result);
 
-struct DemoOptions {
+struct ChildOptions {
     // Arguments after the program's name. -geometry +0+0 puts the window at the origin; with
     // no window manager it would otherwise hang one pixel off screen.
     std::vector<std::string> arguments = {"-geometry", "+0+0"};
@@ -33,13 +34,13 @@ struct DemoOptions {
 // from /dev/null and stdout and stderr captured in files. The child leads a process group of
 // its own, so that ending it also ends what it started (a wrapper's program, Wine's processes).
 // The destructor kills a child that is still running; the child also dies with the test binary.
-class DemoProcess {
+class ChildProcess {
 public:
-    explicit DemoProcess(const DemoOptions& options = {});
-    DemoProcess(const std::string& program, const DemoOptions& options);
-    ~DemoProcess();
-    DemoProcess(const DemoProcess&) = delete;
-    DemoProcess& operator=(const DemoProcess&) = delete;
+    explicit ChildProcess(const ChildOptions& options = {});
+    ChildProcess(const std::string& program, const ChildOptions& options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t pid() const { return pid_; }
     // The program started (after any wrapper), as it was named.
@@ -78,7 +79,7 @@ public:
     std::string standardError() const;
 
 private:
-    void start(const std::string& program, const DemoOptions& options);
+    void start(const std::string& program, const ChildOptions& options);
 
     // Reaps the child if it ends within the timeout, without counting as the test seeing it.
     std::optional<ExitResult> reap(std::chrono::milliseconds timeout);
