@@ -16,6 +16,12 @@ namespace trace {
 
 namespace {
 
+// "the axes'" for a plural name, "the quad's" for the others: the subject of a departure.
+std::string possessive(const std::string& name)
+{
+    return !name.empty() && name.back() == 's' ? name + "'" : name + "'s";
+}
+
 // What every frame does before it draws, and after: clear colour and depth (the mask 0x4100),
 // reset the model-view matrix, the view from -1.1 to 1.1, the view offset in scene units, and
 // white for everything; at the end the flush, which shows the frame (the window is
@@ -453,7 +459,7 @@ void rulesBroken(const Batch& expected, const std::vector<Call>& seenVertices,
         }
         Departure departure;
         departure.kind = Departure::Kind::rule;
-        departure.subject = expected.element + "'s " + shape.name;
+        departure.subject = possessive(expected.element) + " " + shape.name;
         departure.element = elementName(expected);
         departure.seen = seenVertices[shape.corners.front()];
         const std::string corners = shape.name == "outline" ? "" : " " + vertexList(shape.corners);
@@ -549,7 +555,7 @@ void compareBatches(const Batch& expected, const Batch& seen,
     }
     if (!sameCall(expected.begin, seen.begin, none)) {
         Departure departure;
-        departure.subject = name + "'s mode";
+        departure.subject = possessive(name) + " mode";
         departure.sent = printed(seen.begin);
         departure.described = printed(expected.begin);
         departure.seen = seen.begin;
@@ -588,7 +594,7 @@ void compareBatches(const Batch& expected, const Batch& seen,
                     names.push_back(each->element);
                 }
                 Departure departure;
-                departure.subject = name + "'s glEnd";
+                departure.subject = possessive(name) + " glEnd";
                 departure.sent = "no glEnd after its last vertex";
                 departure.described = "glEnd()";
                 departure.seen = before.empty() ? seen.begin : before.back();
@@ -600,7 +606,8 @@ void compareBatches(const Batch& expected, const Batch& seen,
                 departure.effect =
                     "so its batch runs on: OpenGL refuses " + printed(refused) + at(refused) +
                     ", which begins " + joined(names) +
-                    " (GL_INVALID_OPERATION), their vertices join " + name + "'s batch, and " +
+                    " (GL_INVALID_OPERATION), their vertices join " + possessive(name) +
+                    " batch, and " +
                     (seen.end ? "the glEnd" + at(*seen.end) + " ends it: " : "nothing ends it: ") +
                     name + " is drawn on through their vertices, and " + joined(names) +
                     " are not drawn as a batch of their own";
@@ -656,7 +663,7 @@ void compareBatches(const Batch& expected, const Batch& seen,
     }
     if (expected.inside.size() != vertices.size()) {
         Departure departure;
-        departure.subject = name + "'s vertex count";
+        departure.subject = possessive(name) + " vertex count";
         departure.sent =
             std::to_string(vertices.size()) + (vertices.size() == 1 ? " vertex" : " vertices");
         departure.described = std::to_string(expected.inside.size()) + " vertices";
@@ -667,7 +674,7 @@ void compareBatches(const Batch& expected, const Batch& seen,
     }
     if (expected.end.has_value() != seen.end.has_value()) {
         Departure departure;
-        departure.subject = name + "'s glEnd";
+        departure.subject = possessive(name) + " glEnd";
         departure.sent = seen.end ? "glEnd()" : "no glEnd before the next glBegin or the flush";
         departure.described = "glEnd()";
         departure.seen = seen.begin;

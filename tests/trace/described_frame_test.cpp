@@ -195,6 +195,12 @@ const SlipCase slipCases[] = {
      Kind::changed, "the line strip's vertex 2",
      "the program sends glVertex2f(-0.3, 0.225), the gallery's description makes it "
      "glVertex2f(-0.3, 0.2)"},
+    {"AVertexAddedToAnElementNamedInThePlural",
+     [](std::vector<Call>& frame) {
+         const auto last = find(frame, "glVertex3f(0.1, 0.2, 0)");
+         frame.insert(last + 1, call("glVertex3f(0.1, 0.3, 0)"));
+     },
+     Kind::changed, "the ten points' vertex count", "the program sends 3 vertices"},
     {"AVertexForm",
      [](std::vector<Call>& frame) {
          *find(frame, "glVertex3f(0.35, 0.6, 0)") = call("glVertex2f(0.35, 0.6)");
