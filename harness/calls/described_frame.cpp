@@ -513,8 +513,26 @@ BatchContent contentOf(const Batch& batch)
 // batches after it that a glBegin refused inside it would have begun.
 void compareBatches(const Batch& expected, const Batch& seen,
                     const std::vector<std::string>& drawnAfter,
+                    const std::vector<std::string>& widthAfter,
                     const std::vector<const Batch*>& swallowed, std::vector<Departure>& found)
 {
+    // A line width changed or left out is carried on to what is drawn after the batch.
+    const auto carryWidth = [&](Departure& departure) {
+        const bool aboutWidth = departure.described.rfind("glLineWidth", 0) == 0 ||
+                                departure.sent.rfind("glLineWidth", 0) == 0;
+        if (!aboutWidth || widthAfter.empty()) {
+            return;
+        }
+        departure.drawnAfter = widthAfter;
+        std::vector<std::string> named;
+        for (const std::string& each : widthAfter) {
+            named.push_back("the " + each);
+        }
+        departure.effect = "the line width stays as it is left here for " + expected.element +
+                           " and what is drawn after it, up to the next "
+                           "glLineWidth call, into the next frame: " +
+                           joined(named);
+    };
     Placeholders none;
     const std::string& name = expected.element;
     // The state calls: each that differs said on its own, or the first left out or added.
@@ -528,6 +546,7 @@ void compareBatches(const Batch& expected, const Batch& seen,
                 departure.described = printed(expected.state[c]);
                 departure.seen = seen.state[c];
                 departure.element = elementName(expected);
+                carryWidth(departure);
                 found.push_back(departure);
             }
         }
@@ -537,6 +556,7 @@ void compareBatches(const Batch& expected, const Batch& seen,
                      found);
         for (std::size_t f = before; f < found.size(); ++f) {
             found[f].element = elementName(expected);
+            carryWidth(found[f]);
             if (!found[f].seen) {
                 found[f].seen = seen.begin; // no state call at all: its glBegin is the place
             } else if (found[f].seen->name.rfind("glColor", 0) == 0) {
@@ -894,6 +914,43 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
         }
         return names;
     };
+    // The elements drawn with the line width that the seen batch x leaves: those after it up to
+    // the next batch that sets a width and, where the frame sets none after it, the next frame's
+    // from its start, since the width stays set from one frame to the next.
+    const auto widthAfter = [&](std::size_t x) {
+        std::vector<std::string> names;
+        if (m != n) {
+            return names;
+        }
+        const auto setsWidth = [&](std::size_t batch) {
+            return std::any_of(s[batch].state.begin(), s[batch].state.end(),
+                               [](const Call& each) { return each.name == "glLineWidth"; });
+        };
+        // The line width changes only what is drawn as lines.
+        const auto drawsLines = [&](std::size_t batch) {
+            const std::vector<std::string>& mode = d[batch].begin.arguments;
+            return !mode.empty() && (mode[0] == "GL_LINES" || mode[0] == "GL_LINE_STRIP" ||
+                                     mode[0] == "GL_LINE_LOOP");
+        };
+        for (std::size_t step = 1; step < n; ++step) {
+            const std::size_t later = (x + step) % n;
+            if (setsWidth(later)) {
+                break;
+            }
+            if (!drawsLines(later)) {
+                continue;
+            }
+            if (d[later].element == "the axes") {
+                // The picture tells the two axes of the one batch apart.
+                for (const gallery::Element& axis : gallery::axes()) {
+                    names.push_back(axis.name);
+                }
+            } else {
+                names.push_back(elementName(d[later]));
+            }
+        }
+        return names;
+    };
     for (const Gap& gap : gaps) {
         std::vector<std::size_t> unpaired = gap.seen;
         std::set<std::size_t> swallowedHere;
@@ -941,7 +998,8 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
                         ++next;
                     }
                 }
-                compareBatches(d[k], s[*partner], drawnAfter(k, *partner), swallowed, found);
+                compareBatches(d[k], s[*partner], drawnAfter(k, *partner), widthAfter(*partner),
+                               swallowed, found);
                 unpaired.erase(unpaired.begin(), partner + 1);
                 continue;
             }
@@ -1012,6 +1070,15 @@ std::string pixelCause(const Departure& departure)
         !departure.drawnAfter.empty()) {
         return printed(*departure.seen) + at(*departure.seen) +
                " sets the colour that it and what follows are drawn in";
+    }
+    if (departure.seen && !departure.drawnAfter.empty() &&
+        (departure.described.rfind("glLineWidth", 0) == 0 ||
+         departure.sent.rfind("glLineWidth", 0) == 0)) {
+        return (departure.sent.rfind("glLineWidth", 0) == 0
+                    ? departure.sent + at(*departure.seen) + " sets"
+                    : "no " + departure.described + " before " + printed(*departure.seen) +
+                          at(*departure.seen) + " leaves") +
+               " the line width that it and what follows, into the next frame, are drawn at";
     }
     return "";
 }

@@ -431,6 +431,31 @@ TEST(Departures, NameTheCallSiteOfAMovedBatch)
     EXPECT_NE(inline_.find("by the program from L9, "), std::string::npos) << inline_;
 }
 
+// A line width left as it was, or changed, accounts for the pixels of the lines drawn after it,
+// into the next frame up to the next glLineWidth; what is not drawn as lines takes none.
+TEST(Departures, GiveTheLinesDrawnAtALineWidthToTheWidth)
+{
+    using Names = std::vector<std::string>;
+    std::vector<Call> leftOut = tracedAtRest(trace::flatten(sampleFrame()));
+    leftOut.erase(find(leftOut, "glLineWidth(1)"));
+    std::vector<Call> changed = tracedAtRest(trace::flatten(sampleFrame()));
+    *find(changed, "glLineWidth(1)") = call("glLineWidth(3)");
+    for (const auto& [frame, cause] :
+         {std::pair{leftOut, "no glLineWidth(1) before glDisable(GL_LINE_STIPPLE) leaves"},
+          std::pair{changed, "glLineWidth(3) sets"}}) {
+        const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
+        ASSERT_EQ(found.size(), 1U) << cause;
+        EXPECT_EQ(found[0].element, "letter E");
+        EXPECT_EQ(found[0].drawnAfter, (Names{"line strip", "line loop", "horizontal axis",
+                                              "vertical axis", "dashed line, width 1"}))
+            << cause;
+        EXPECT_EQ(
+            trace::pixelCause(found[0]),
+            std::string(cause) +
+                " the line width that it and what follows, into the next frame, are drawn at");
+    }
+}
+
 // A colour, inside a batch or before it, accounts for the pixels of what is drawn after it.
 TEST(Departures, GiveTheElementsDrawnInAColourToTheColour)
 {
