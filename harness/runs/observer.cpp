@@ -234,15 +234,15 @@ std::optional<Image> ObservedRun::waitForPicture()
     return seen_.picture;
 }
 
-// Ends a program that is meant to end as asked: q is pressed in its window (a signal to the
+// Ends a program that is meant to end as asked (q is pressed in its window: a signal to the
 // apitrace wrapper could lose the trace and would leave the program running, since apitrace runs
-// it as a child process). One that does not end, or that has no window for q, is looked at and
-// ended from outside: interrupted first, on which apitrace writes its trace out, then killed if
-// it is still there.
+// it as a child process), or waits for the end its caller asked for. One that does not end, or
+// that has no window for q, is looked at and ended from outside: interrupted first, on which
+// apitrace writes its trace out, then killed if it is still there.
 void ObservedRun::endProgram(Ending how)
 {
     ChildProcess& demo = *program_;
-    const bool asked = how == Ending::interrupt || window_;
+    const bool asked = how == Ending::askedByCaller || how == Ending::interrupt || window_;
     if (how == Ending::quitKey && window_) {
         x_.pressKey(*window_, XK_q);
     } else if (how == Ending::windowClose && window_) {
@@ -275,7 +275,7 @@ void ObservedRun::endProgram(Ending how)
 Observation ObservedRun::end(Ending how)
 {
     ChildProcess& demo = *program_;
-    if (x_.watchedProgramEnded()) {
+    if (how != Ending::askedByCaller && x_.watchedProgramEnded()) {
         seen_.endedBeforeQ = true;
         seen_.exit = demo.waitForExit(std::chrono::milliseconds{0});
         seen_.died = describeEnd(*seen_.exit, demo.standardError());
@@ -285,15 +285,14 @@ Observation ObservedRun::end(Ending how)
         // A program that was still on its way to its first frame when q came, its window black,
         // may die after it: a death it is all the same. (A death in the clean-up after a
         // picture, as softpipe's in Mesa 25, is only noted.)
-        if (how != Ending::interrupt && !seen_.stuck && seen_.exit && !seen_.drawn() &&
-            demo.standardError().find(caughtSignal) != std::string::npos) {
+        if ((how == Ending::quitKey || how == Ending::windowClose) && !seen_.stuck && seen_.exit &&
+            !seen_.drawn() && demo.standardError().find(caughtSignal) != std::string::npos) {
             seen_.died = describeEnd(*seen_.exit, demo.standardError());
         }
     }
     x_.watch(nullptr);
     seen_.standardError = demo.standardError();
     seen_.standardOutput = demo.standardOutput();
-    program_.reset();
     if (plan_.traced) {
         readTrace(traceFile_.path(), plan_, seen_);
         if (plan_.replayErrors) {

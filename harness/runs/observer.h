@@ -117,9 +117,11 @@ struct Observation {
 
 // How a run is ended: what the program is asked to end with.
 enum class Ending {
-    quitKey,     // q, pressed in its window
-    windowClose, // a window manager's close of its window
-    interrupt,   // SIGINT to its own process
+    quitKey,       // q, pressed in its window
+    windowClose,   // a window manager's close of its window
+    interrupt,     // SIGINT to its own process
+    askedByCaller, // nothing more: the caller has asked it to end (a key, a close sent through
+                   // x()), and its end is only waited for
 };
 
 // One run of the program, driven a step at a time: started as the plan says on the X server that
@@ -150,9 +152,10 @@ public:
 
     // Ends the run as asked and waits for the end: a program that does not end is looked at,
     // where its main thread is, then interrupted (on which apitrace writes its trace out) and
-    // killed if it is still there; one that has died is only looked at. The trace is read
-    // whatever became of the program: its calls say why a window stays black. The run is over
-    // after it; its files are removed when it goes.
+    // killed if it is still there; one that has died already is counted as ended before q,
+    // unless its caller had asked it to end. The trace is read whatever became of the
+    // program: its calls say why a window stays black. The run is over after it, program() still
+    // says what it wrote; its files are removed when the run goes.
     Observation end(Ending how = Ending::quitKey);
 
 private:
