@@ -11,8 +11,6 @@
 
 #include <X11/keysym.h>
 
-#include "trace_file.h"
-
 namespace harness {
 
 namespace {
@@ -125,74 +123,6 @@ std::optional<Image> takePicture(XConnection& x, Window window, const RunPlan& p
     return seen;
 }
 
-// Ends a program that is meant to end: with q, pressed in its window (a signal to the apitrace
-// wrapper could lose the trace and would leave the program running, since apitrace runs it as a
-// child process). One that q does not end, or that has no window for q, is looked at and ended
-// from outside: interrupted first, on which apitrace writes its trace out, then killed if it is
-// still there.
-void endProgram(XConnection& x, ChildProcess& demo, const std::optional<Window>& window,
-                const RunPlan& plan, Observation& seen)
-{
-    if (window) {
-        x.pressKey(*window, XK_q);
-        seen.exit = demo.waitForExitWithin(quitWork, plan.patience);
-    }
-    if (seen.exit) {
-        return;
-    }
-    Whereabouts where = whereIs(demo.programPid());
-    // A program that ended while its stack was being read was only slow to end.
-    seen.exit = demo.waitForExit(std::chrono::milliseconds{0});
-    if (seen.exit) {
-        return;
-    }
-    seen.stuck = std::move(where);
-    if (demo.programPid() > 0) {
-        kill(demo.programPid(), SIGINT);
-    }
-    seen.exit = demo.waitForExit(traceFlushLimit);
-    if (!seen.exit) {
-        demo.kill();
-    }
-}
-
-// Watches the running program from its start to its end.
-void watchProgram(XConnection& x, ChildProcess& demo, const RunPlan& plan, Observation& seen)
-{
-    // A program that dies ends every wait at once.
-    x.watch(&demo);
-    struct Unwatch {
-        XConnection& x;
-        ~Unwatch() { x.watch(nullptr); }
-    } unwatch{x};
-
-    const std::optional<Window> window = x.waitForWindow(demoTitle, plan.windowPatience);
-    seen.windowShown = window.has_value();
-    if (!window) {
-        seen.windowMissing = x.watchedProgramState();
-    } else {
-        seen.picture = takePicture(x, *window, plan, seen.blank);
-        if (seen.drawn() && plan.script) {
-            seen.scriptFailure = plan.script(x, *window);
-        }
-    }
-    if (x.watchedProgramEnded()) {
-        seen.endedBeforeQ = true;
-        seen.exit = demo.waitForExit(std::chrono::milliseconds{0});
-        seen.died = describeEnd(*seen.exit, demo.standardError());
-        return;
-    }
-    x.watch(nullptr); // from here on it is meant to end
-    endProgram(x, demo, window, plan, seen);
-    // A program that was still on its way to its first frame when q came, its window black, may
-    // die after it: a death it is all the same. (A death in the clean-up after a picture, as
-    // softpipe's in Mesa 25, is only noted.)
-    if (!seen.stuck && seen.exit && !seen.drawn() &&
-        demo.standardError().find(caughtSignal) != std::string::npos) {
-        seen.died = describeEnd(*seen.exit, demo.standardError());
-    }
-}
-
 // Reads the trace back: `apitrace dump` prints it one call a line, numbered, each call followed
 // by its backtrace. A run that showed a drawn picture and ended on q is read as far as the plan
 // says; any other no further than its first unshownCallsRead calls.
@@ -262,33 +192,128 @@ std::string describe(const HelperFailure& failure)
                        : failure.program + " did not finish in " + describeLimit(failure.limit);
 }
 
+ObservedRun::ObservedRun(XConnection& x, RunPlan plan) : x_(x), plan_(std::move(plan))
+{
+    ChildOptions options;
+    options.arguments = plan_.arguments;
+    options.display = plan_.display;
+    if (plan_.traced) {
+        // Every GL and GLX call with the stack that made it, so that the calls can name the line
+        // of the program's source.
+        options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", traceFile_.path()};
+        setenv("APITRACE_BACKTRACE", "gl*", 1);
+    }
+    program_.emplace(plan_.program, options);
+    if (plan_.traced) {
+        unsetenv("APITRACE_BACKTRACE");
+    }
+    // A program that dies ends every wait at once.
+    x_.watch(&*program_);
+}
+
+ObservedRun::~ObservedRun()
+{
+    x_.watch(nullptr);
+}
+
+std::optional<Window> ObservedRun::waitForWindow()
+{
+    window_ = x_.waitForWindow(demoTitle, plan_.windowPatience);
+    seen_.windowShown = window_.has_value();
+    seen_.windowMissing = window_ ? std::string() : x_.watchedProgramState();
+    return window_;
+}
+
+std::optional<Image> ObservedRun::waitForPicture()
+{
+    if (!window_ && !waitForWindow()) {
+        return std::nullopt;
+    }
+    seen_.blank.clear();
+    seen_.picture = takePicture(x_, *window_, plan_, seen_.blank);
+    return seen_.picture;
+}
+
+// Ends a program that is meant to end as asked (q is pressed in its window: a signal to the
+// apitrace wrapper could lose the trace and would leave the program running, since apitrace runs
+// it as a child process), or waits for the end its caller asked for. One that does not end, or
+// that has no window for q, is looked at and ended from outside: interrupted first, on which
+// apitrace writes its trace out, then killed if it is still there.
+void ObservedRun::endProgram(Ending how)
+{
+    ChildProcess& demo = *program_;
+    const bool asked = how == Ending::askedByCaller || how == Ending::interrupt || window_;
+    if (how == Ending::quitKey && window_) {
+        x_.pressKey(*window_, XK_q);
+    } else if (how == Ending::windowClose && window_) {
+        x_.sendClose(*window_);
+    } else if (how == Ending::interrupt && demo.programPid() > 0) {
+        kill(demo.programPid(), SIGINT);
+    }
+    if (asked) {
+        seen_.exit = demo.waitForExitWithin(quitWork, plan_.patience);
+    }
+    if (seen_.exit) {
+        return;
+    }
+    Whereabouts where = whereIs(demo.programPid());
+    // A program that ended while its stack was being read was only slow to end.
+    seen_.exit = demo.waitForExit(std::chrono::milliseconds{0});
+    if (seen_.exit) {
+        return;
+    }
+    seen_.stuck = std::move(where);
+    if (demo.programPid() > 0) {
+        kill(demo.programPid(), SIGINT);
+    }
+    seen_.exit = demo.waitForExit(traceFlushLimit);
+    if (!seen_.exit) {
+        demo.kill();
+    }
+}
+
+Observation ObservedRun::end(Ending how)
+{
+    ChildProcess& demo = *program_;
+    if (how != Ending::askedByCaller && x_.watchedProgramEnded()) {
+        seen_.endedBeforeQ = true;
+        seen_.exit = demo.waitForExit(std::chrono::milliseconds{0});
+        seen_.died = describeEnd(*seen_.exit, demo.standardError());
+    } else {
+        x_.watch(nullptr); // from here on it is meant to end
+        endProgram(how);
+        // A program that was still on its way to its first frame when q came, its window black,
+        // may die after it: a death it is all the same. (A death in the clean-up after a
+        // picture, as softpipe's in Mesa 25, is only noted.)
+        if ((how == Ending::quitKey || how == Ending::windowClose) && !seen_.stuck && seen_.exit &&
+            !seen_.drawn() && demo.standardError().find(caughtSignal) != std::string::npos) {
+            seen_.died = describeEnd(*seen_.exit, demo.standardError());
+        }
+    }
+    x_.watch(nullptr);
+    seen_.standardError = demo.standardError();
+    seen_.standardOutput = demo.standardOutput();
+    if (plan_.traced) {
+        readTrace(traceFile_.path(), plan_, seen_);
+        if (plan_.replayErrors) {
+            replayFirstFrame(traceFile_.path(), plan_, seen_);
+        }
+    }
+    return seen_;
+}
+
 Observation observeProgram(XConnection& x, const RunPlan& plan)
 {
-    Observation seen;
-    const TraceFile traceFile;
-    {
-        ChildOptions options;
-        options.arguments = plan.arguments;
-        if (plan.traced) {
-            // Every GL and GLX call with the stack that made it, so that the calls can name the
-            // line of the program's source.
-            options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", traceFile.path()};
-            setenv("APITRACE_BACKTRACE", "gl*", 1);
-        }
-        ChildProcess demo(plan.program, options);
-        if (plan.traced) {
-            unsetenv("APITRACE_BACKTRACE");
-        }
-        watchProgram(x, demo, plan, seen);
-        seen.standardError = demo.standardError();
-        seen.standardOutput = demo.standardOutput();
-    }
-    if (plan.traced) {
-        readTrace(traceFile.path(), plan, seen);
-        if (plan.replayErrors) {
-            replayFirstFrame(traceFile.path(), plan, seen);
+    ObservedRun run(x, plan);
+    std::string scriptFailure;
+    if (run.waitForWindow()) {
+        run.waitForPicture();
+        if (run.seen().drawn() && plan.script) {
+            scriptFailure = plan.script(x, run.window());
         }
     }
+    Observation seen = run.end();
+    seen.scriptFailure = std::move(scriptFailure);
     return seen;
 }
 

@@ -1,6 +1,7 @@
 // One run of the program, watched from its start to its end: started on the test X server (under
-// apitrace where asked), its window's picture taken once drawn, driven by a script, ended with q
-// (from outside where q does not end it), and what was seen handed back in one plain record.
+// apitrace where asked), its window's picture taken once drawn, driven step by step or by a
+// script, ended with q, a close or a signal (from outside where that does not end it), and what
+// was seen handed back in one plain record.
 #pragma once
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "image.h"
 #include "program_end.h"
 #include "time_limits.h"
+#include "trace_file.h"
 #include "x_window.h"
 
 namespace harness {
@@ -36,6 +38,8 @@ struct RunPlan {
     // Its arguments: -geometry +0+0 (ChildOptions'), and any a caller adds after it (a -geometry
     // of their own wins).
     std::vector<std::string> arguments = ChildOptions{}.arguments;
+    // The display it is started on, where not the test X server's (ChildOptions').
+    std::optional<std::string> display;
     // Under `apitrace trace --api gl`, each call recorded with the stack that made it, so that
     // the calls read back name the line of the program's source.
     bool traced = false;
@@ -111,12 +115,63 @@ struct Observation {
     bool drawn() const { return picture && picture->whiteCount() > 0; }
 };
 
-// Runs the program once as the plan says, on the X server that `x` is connected to: waits for
-// its window and its picture, runs the script, presses q and waits for the end; a program that
-// q does not end (or that shows no window) is looked at, where its main thread is, then
-// interrupted (on which apitrace writes its trace out) and killed if it is still there. A
-// program that dies is seen at once. The trace is read whatever became of the program: its
-// calls say why a window stays black. Every file of the run is removed before it returns.
+// How a run is ended: what the program is asked to end with.
+enum class Ending {
+    quitKey,       // q, pressed in its window
+    windowClose,   // a window manager's close of its window
+    interrupt,     // SIGINT to its own process
+    askedByCaller, // nothing more: the caller has asked it to end (a key, a close sent through
+                   // x()), and its end is only waited for
+};
+
+// One run of the program, driven a step at a time: started as the plan says on the X server that
+// `x` is connected to, its window and picture waited for, driven freely through x() and window()
+// in between, then ended; end() hands back what was seen. While it runs, a program that dies
+// ends every wait of `x` at once. A run not ended is killed when it goes.
+class ObservedRun {
+public:
+    ObservedRun(XConnection& x, RunPlan plan);
+    ~ObservedRun();
+    ObservedRun(const ObservedRun&) = delete;
+    ObservedRun& operator=(const ObservedRun&) = delete;
+
+    // Waits for the window, for the plan's windowPatience; nullopt where none was shown, and
+    // seen().windowMissing says what had become of the program.
+    std::optional<Window> waitForWindow();
+    // Takes the window's picture as the plan says (wanted, settleTime, patience), once the window
+    // is found; nullopt where none could be taken, and seen().blank says why none was drawn.
+    std::optional<Image> waitForPicture();
+
+    XConnection& x() { return x_; }
+    // The window found, 0 before it is.
+    Window window() const { return window_.value_or(0); }
+    // The program's process, as it runs (with its wrapper, where traced).
+    ChildProcess& program() { return *program_; }
+    // What has been seen so far.
+    const Observation& seen() const { return seen_; }
+
+    // Ends the run as asked and waits for the end: a program that does not end is looked at,
+    // where its main thread is, then interrupted (on which apitrace writes its trace out) and
+    // killed if it is still there; one that has died already is counted as ended before q,
+    // unless its caller had asked it to end. The trace is read whatever became of the
+    // program: its calls say why a window stays black. The run is over after it, program() still
+    // says what it wrote; its files are removed when the run goes.
+    Observation end(Ending how = Ending::quitKey);
+
+private:
+    void endProgram(Ending how);
+
+    XConnection& x_;
+    RunPlan plan_;
+    TraceFile traceFile_;
+    std::optional<ChildProcess> program_;
+    std::optional<Window> window_;
+    Observation seen_;
+};
+
+// Runs the program once as the plan says (ObservedRun): waits for its window and its picture,
+// runs the script on a drawn picture, and ends it with q. Every file of the run is removed
+// before it returns.
 Observation observeProgram(XConnection& x, const RunPlan& plan);
 
 } // namespace harness

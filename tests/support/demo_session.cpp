@@ -3,22 +3,46 @@
 
 namespace window_tests {
 
+namespace {
+
+// The run of a program with the options' arguments and display.
+harness::RunPlan sessionPlan(const std::string& program, const harness::ChildOptions& options)
+{
+    harness::RunPlan plan;
+    plan.program = program;
+    plan.arguments = options.arguments;
+    plan.display = options.display;
+    return plan;
+}
+
+} // namespace
+
+DemoSession::DemoSession(const harness::ChildOptions& options)
+    : DemoSession(harness::demoBinary(), options)
+{
+}
+
+DemoSession::DemoSession(const std::string& program, const harness::ChildOptions& options)
+    : run(x, sessionPlan(program, options))
+{
+}
+
 void DemoSession::findWindow()
 {
-    const auto found = x.waitForWindow();
+    const auto found = run.waitForWindow();
     ASSERT_TRUE(found) << "no window titled \"" << harness::demoTitle
-                       << "\" was shown: " << x.watchedProgramState();
+                       << "\" was shown: " << run.seen().windowMissing;
     window = *found;
 }
 
 void DemoSession::waitUntilDrawn()
 {
     ASSERT_NO_FATAL_FAILURE(findWindow());
-    const harness::BlankSince blank = x.blankFromNow();
-    ASSERT_TRUE(x.waitForDrawnFrame(window))
+    run.waitForPicture();
+    ASSERT_TRUE(run.seen().drawn())
         << (x.watchedProgramEnded()
                 ? "the program ended before it drew anything: "
-                : x.describeBlank(blank) + ": no frame reached it, or every frame drew nothing. ")
+                : run.seen().blank + ": no frame reached it, or every frame drew nothing. ")
         << x.watchedProgramState();
 }
 
@@ -58,7 +82,8 @@ harness::Image DemoSession::grab()
 
 std::optional<harness::ExitResult> DemoSession::ended()
 {
-    return demo.waitForExit(harness::defaultTimeout);
+    const harness::Observation seen = run.end(harness::Ending::askedByCaller);
+    return seen.stuck ? std::nullopt : seen.exit;
 }
 
 void DemoSession::quitQuietly()

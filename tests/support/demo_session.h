@@ -14,6 +14,7 @@
 
 #include "child_process.h"
 #include "expected_picture.h"
+#include "observer.h"
 #include "probe.h"
 #include "x_server.h"
 #include "x_window.h"
@@ -49,24 +50,16 @@ struct CaseName {
     }
 };
 
-// One run of the program. The server's name comes first, so that the test's X server is up and
-// DISPLAY names it before the program starts, and every failure during the run says which
-// server it happened on.
+// One run of the program (harness::ObservedRun), checked step by step. The server's name comes
+// first, so that the test's X server is up and DISPLAY names it before the program starts, and
+// every failure during the run says which server it happened on.
 class DemoSession {
 public:
+    // The program under test, or another one, started with the options' arguments and display.
     // Every wait of the session's connection ends at once when the program has ended: a window
     // or a frame that a dead program was to show never comes.
-    explicit DemoSession(const harness::ChildOptions& options = {}) : demo(options)
-    {
-        x.watch(&demo);
-    }
-    // A run of the given program instead of the one under test.
-    DemoSession(const std::string& program, const harness::ChildOptions& options)
-        : demo(program, options)
-    {
-        x.watch(&demo);
-    }
-    ~DemoSession() { x.watch(nullptr); }
+    explicit DemoSession(const harness::ChildOptions& options = {});
+    DemoSession(const std::string& program, const harness::ChildOptions& options);
     DemoSession(const DemoSession&) = delete;
     DemoSession& operator=(const DemoSession&) = delete;
 
@@ -95,7 +88,8 @@ public:
     // The window's pixels now; fails the test if it cannot be read.
     harness::Image grab();
 
-    // How the program ended, once it has (waiting for it); nullopt if it is still running.
+    // How the program ended, once it has (waiting for the end that the test asked for with a
+    // key or a close); nullopt if it is still running, and then ended from outside.
     std::optional<harness::ExitResult> ended();
     // Ends the run with q and expects status 0 and nothing on either stream.
     void quitQuietly();
@@ -103,7 +97,8 @@ public:
     ::testing::ScopedTrace server{__FILE__, __LINE__,
                                   "display server: " + harness::XServer::shared().description()};
     harness::XConnection x;
-    harness::ChildProcess demo;
+    harness::ObservedRun run;
+    harness::ChildProcess& demo = run.program();
     Window window = 0;
 };
 
