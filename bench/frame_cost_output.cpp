@@ -54,9 +54,10 @@ std::string contextValue(const std::string& text, const std::string& key)
 
 } // namespace
 
-void readFrameCostOutput(const std::string& standardOutput, const std::string& context,
-                         int repetitions, FrameCostRun& run)
+FrameCostFigures readFrameCostOutput(const std::string& standardOutput, const std::string& context,
+                                     int repetitions)
 {
+    FrameCostFigures run;
     std::istringstream lines(standardOutput);
     for (std::string line; std::getline(lines, line);) {
         const std::vector<std::string> fields = splitCsv(line);
@@ -75,6 +76,17 @@ void readFrameCostOutput(const std::string& standardOutput, const std::string& c
     run.firstClearFlush = std::stod("0" + contextValue(context, "first_clear_flush_us"));
     run.firstDisplay = std::stod("0" + contextValue(context, "first_display_us"));
     run.secondDisplay = std::stod("0" + contextValue(context, "second_display_us"));
+    return run;
+}
+
+std::optional<double> figureOf(const std::map<std::string, double>& figures,
+                               const std::string& name)
+{
+    const auto found = figures.find(name);
+    if (found == figures.end()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 } // namespace bench

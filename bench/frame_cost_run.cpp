@@ -7,7 +7,6 @@
 
 #include "child_process.h"
 #include "counted_program.h"
-#include "frame_cost_output.h"
 
 namespace bench {
 
@@ -84,18 +83,9 @@ FrameCostRun runFrameCost(const std::string& environment, const FrameCostOptions
                                              ", when a run of this length takes a few seconds") +
                                  "\n" + context);
     }
-    readFrameCostOutput(process.standardOutput(), context, options.repetitions, result);
+    static_cast<FrameCostFigures&>(result) =
+        readFrameCostOutput(process.standardOutput(), context, options.repetitions);
     return result;
-}
-
-std::optional<double> figureOf(const std::map<std::string, double>& figures,
-                               const std::string& name)
-{
-    const auto found = figures.find(name);
-    if (found == figures.end()) {
-        return std::nullopt;
-    }
-    return found->second;
 }
 
 } // namespace bench

@@ -3,35 +3,21 @@
 #pragma once
 
 #include <chrono>
-#include <map>
-#include <optional>
 #include <string>
 
+#include "frame_cost_output.h"
 #include "time_limits.h"
 
 namespace bench {
 
-// One frame_cost run: per benchmark name, the median wall time and process CPU time of one
-// iteration, in microseconds (nanoseconds for the bookkeeping benchmark).
-struct FrameCostRun {
+// One frame_cost run: its figures, under which environment, and how it ended.
+struct FrameCostRun : FrameCostFigures {
     std::string environment; // e.g. "LP_NO_RAST=1", empty for the plain driver
-    std::map<std::string, double> wallTime;
-    std::map<std::string, double> cpuTime;
-    std::string renderer; // GL_RENDERER and GL_VERSION as the run reported them
-    std::string version;
-    // The very first frames of the run, before any warm-up, in microseconds.
-    double firstClearFlush = 0.0;
-    double firstDisplay = 0.0;
-    double secondDisplay = 0.0;
     // How the run crashed ("killed by signal 11") or that it hung as it ended, empty when it
     // did neither: the no-op driver of Mesa 25 crashes on closing the display, once every figure
     // is taken, and now and then hangs there instead. The figures printed before are kept.
     std::string crash;
 };
-
-// A figure of a run (of its wallTime or cpuTime), or none when the run was killed before it.
-std::optional<double> figureOf(const std::map<std::string, double>& figures,
-                               const std::string& name);
 
 struct FrameCostOptions {
     double minimumSeconds = 0.3; // per repetition of each benchmark

@@ -27,6 +27,7 @@
 
 #include <sched.h>
 
+#include "frame_cost_output.h"
 #include "frame_cost_run.h"
 #include "program_run.h"
 #include "run_limit.h"
