@@ -1,5 +1,5 @@
-// Reading what frame_cost writes: its figures as CSV on standard output, and the context
-// (renderer, first frames) as "key: value" lines on standard error.
+// What frame_cost reports, read from what it writes: its figures as CSV on standard output, and
+// the context (renderer, first frames) as "key: value" lines on standard error.
 #pragma once
 
 #include <map>

@@ -1,5 +1,5 @@
-// A run of frame_cost as a child process under the current DISPLAY: its options, and the
-// figures and GL identity that it reports.
+// A run of frame_cost as a child process under the current DISPLAY: its options, and its
+// figures with how it ended (a driver may crash or hang it as it closes the display).
 #pragma once
 
 #include <chrono>
