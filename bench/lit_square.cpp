@@ -1,4 +1,4 @@
-// Reading a small square of the window with XGetImage.
+// Reading a small square of the window with XGetImage, anywhere or at its centre.
 #include "lit_square.h"
 
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include "image.h"
+#include "scene_mapping.h"
 
 namespace bench {
 
@@ -26,6 +27,13 @@ std::optional<bool> squareLit(harness::XConnection& x, Window window, int column
     }
     XDestroyImage(image);
     return lit;
+}
+
+bool centreLit(harness::XConnection& x, Window window)
+{
+    constexpr int probeSide = 3;
+    constexpr int corner = scene_mapping::defaultWindowSize / 2 - 1;
+    return squareLit(x, window, corner, corner, probeSide).value_or(false);
 }
 
 } // namespace bench

@@ -16,4 +16,8 @@ namespace bench {
 std::optional<bool> squareLit(harness::XConnection& x, Window window, int column, int row,
                               int side);
 
+// Whether the pixels at the window's centre, where the demo's axes cross and where the minimal
+// program's white clear shows, hold any white yet. False while the window cannot be read.
+bool centreLit(harness::XConnection& x, Window window);
+
 } // namespace bench

@@ -27,10 +27,14 @@
 
 #include <sched.h>
 
-#include "measurements.h"
+#include "frame_cost_output.h"
+#include "frame_cost_run.h"
+#include "program_run.h"
 #include "run_limit.h"
 #include "soak_report.h"
 #include "soak_run.h"
+#include "start_up.h"
+#include "statistics.h"
 #include "x_server.h"
 
 namespace {
@@ -343,16 +347,18 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
                 "%s | | 0 growth: %s |\n",
                 memoryTrail(program.demoMemory).c_str(), memoryTrail(program.minimalMemory).c_str(),
                 growth == 0 ? "met" : ("missed, " + std::to_string(growth) + " kB").c_str());
-    std::vector<double> frames(program.latencyFrames.begin(), program.latencyFrames.end());
-    std::vector<double> delivery(program.deliveryFrames.begin(), program.deliveryFrames.end());
+    std::vector<double> frames(program.keyLatency.frames.begin(), program.keyLatency.frames.end());
+    std::vector<double> delivery(program.keyLatency.deliveryFrames.begin(),
+                                 program.keyLatency.deliveryFrames.end());
     const double worstFrames = maximum(frames);
     std::printf("| key latency, XTest arrow press to the first frame drawn with the new offset "
                 "(%zu presses) | median %s, %s; worst %s, %s; the pan seen in the pixels after "
                 "%d | | | <= 2 frames: %s |\n",
                 frames.size(), frameCount(bench::median(frames)).c_str(),
-                format("%.2f ms", bench::median(program.latencyMs)).c_str(),
+                format("%.2f ms", bench::median(program.keyLatency.ms)).c_str(),
                 frameCount(worstFrames).c_str(),
-                format("%.2f ms", maximum(program.latencyMs)).c_str(), program.pansSeenInPixels,
+                format("%.2f ms", maximum(program.keyLatency.ms)).c_str(),
+                program.keyLatency.pansSeenInPixels,
                 verdict(worstFrames <= 2.0, worstFrames / 2.0 - 1.0).c_str());
     std::vector<double> afterQueue;
     for (std::size_t i = 0; i < frames.size() && i < delivery.size(); ++i) {
@@ -361,9 +367,9 @@ void printSummary(const FrameCostRuns& runs, const bench::ProgramRun& program,
     std::printf("| of which before the program took the press from its event queue | median %s, "
                 "%s; worst %s, %s | | | |\n",
                 frameCount(bench::median(delivery)).c_str(),
-                format("%.2f ms", bench::median(program.deliveryMs)).c_str(),
+                format("%.2f ms", bench::median(program.keyLatency.deliveryMs)).c_str(),
                 frameCount(maximum(delivery)).c_str(),
-                format("%.2f ms", maximum(program.deliveryMs)).c_str());
+                format("%.2f ms", maximum(program.keyLatency.deliveryMs)).c_str());
     std::printf("| and from the event queue to the frame with the new offset | median %s; worst %s "
                 "| | | |\n",
                 frameCount(bench::median(afterQueue)).c_str(),

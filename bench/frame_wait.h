@@ -1,0 +1,14 @@
+// Waiting for a counted program to reach a count of frames, however slowly the machine draws.
+#pragma once
+
+#include <string>
+
+#include "counted_program.h"
+
+namespace bench {
+
+// Returns once program has drawn that many frames; throws, naming the program (name) and saying
+// whether it ended or stopped drawing, if it does neither within the bench's program limit.
+void waitForFrames(const std::string& name, CountedProgram& program, long frames);
+
+} // namespace bench
