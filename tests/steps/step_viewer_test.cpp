@@ -52,7 +52,7 @@ constexpr int pictureHeight = 90;
 std::string writeSteps(const std::string& name)
 {
     const char* server = std::getenv("TAVRILON_DISPLAY_SERVER");
-    const std::string directory =
+    std::string directory =
         std::string(workDir) + "/" + (server != nullptr ? server : "xvfb") + "." + name;
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
