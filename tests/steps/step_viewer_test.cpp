@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,11 +120,23 @@ protected:
                            << last.at(0, last.height - 1);
     }
 
-    // Presses the key and waits for the step it moves to.
-    void pressAndExpect(KeySym key, const char* keyName, int number)
+    // Presses the keys in turn, each named as XStringToKeysym names it: "Right:3" waits for
+    // step 3 after Right; a key without a step moves nothing, as the key after it shows.
+    void walk(const std::string& keys)
     {
-        x_.pressKey(window_, key);
-        expectStep(number, keyName);
+        std::istringstream words(keys);
+        std::string pressed;
+        for (std::string word; words >> word;) {
+            const std::size_t colon = word.find(':');
+            const std::string name = word.substr(0, colon);
+            const KeySym key = XStringToKeysym(name.c_str());
+            ASSERT_NE(key, static_cast<KeySym>(NoSymbol)) << name;
+            x_.pressKey(window_, key);
+            pressed += (pressed.empty() ? "" : ", ") + name;
+            if (colon != std::string::npos) {
+                expectStep(std::stoi(word.substr(colon + 1)), pressed);
+            }
+        }
     }
 
     harness::XConnection x_;
@@ -136,45 +149,27 @@ TEST_F(StepViewer, OpensOnTheFirstStep)
     expectStep(1, "opening");
 }
 
+// Left on the first step stays there: the Right after it goes to the second.
 TEST_F(StepViewer, RightAndLeftMoveAStep)
 {
-    pressAndExpect(XK_Right, "Right", 2);
-    pressAndExpect(XK_Right, "Right again", 3);
-    pressAndExpect(XK_Left, "Left", 2);
-    pressAndExpect(XK_Left, "Left again", 1);
-    // Left on the first step stays there: the Right after it goes to the second.
-    x_.pressKey(window_, XK_Left);
-    pressAndExpect(XK_Right, "Left on the first step, then Right", 2);
+    walk("Right:2 Right:3 Left:2 Left:1 Left Right:2");
 }
 
+// Up from inside a batch goes to its start; Down from the last batch stays there.
 TEST_F(StepViewer, DownAndUpMoveToTheStartOfABatch)
 {
-    pressAndExpect(XK_Down, "Down from step 1", 2);
-    pressAndExpect(XK_Down, "Down from the first batch's start", 5);
-    pressAndExpect(XK_Up, "Up from the second batch's start", 2);
-    pressAndExpect(XK_Right, "Right", 3);
-    pressAndExpect(XK_Up, "Up from inside the first batch", 2);
-    pressAndExpect(XK_End, "End", 7);
-    pressAndExpect(XK_Up, "Up from after the last batch", 5);
-    // Down from the last batch has no batch to go to: the step stays, and Right after it is 6.
-    x_.pressKey(window_, XK_Down);
-    pressAndExpect(XK_Right, "Down from the last batch, then Right", 6);
+    walk("Down:2 Down:5 Up:2 Right:3 Up:2 End:7 Up:5 Down Right:6");
 }
 
 TEST_F(StepViewer, PageDownAndPageUpMoveByBatchToo)
 {
-    pressAndExpect(XK_Page_Down, "Page Down", 2);
-    pressAndExpect(XK_Page_Down, "Page Down again", 5);
-    pressAndExpect(XK_Page_Up, "Page Up", 2);
+    walk("Page_Down:2 Page_Down:5 Page_Up:2");
 }
 
+// Right on the last step stays there: the Left after it goes to the one before.
 TEST_F(StepViewer, HomeAndEndGoToTheFirstAndLastStep)
 {
-    pressAndExpect(XK_End, "End", 7);
-    // Right on the last step stays there: the Left after it goes to the one before.
-    x_.pressKey(window_, XK_Right);
-    pressAndExpect(XK_Left, "Right on the last step, then Left", 6);
-    pressAndExpect(XK_Home, "Home", 1);
+    walk("End:7 Right Left:6 Home:1");
 }
 
 TEST_F(StepViewer, QEndsIt)
