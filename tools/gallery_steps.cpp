@@ -9,7 +9,8 @@
 // DIRECTORY gets step-NNN.png for each step, what the step changed marked (orange where it lit
 // pixels, blue where it darkened them) and the vertex just sent ringed and numbered in cyan, and
 // batch-NN.png, a contact sheet of each batch's steps; --plain also writes each step's picture
-// unmarked, as plain/step-NNN.png. A call that the steps cannot draw again is named, with its
+// unmarked, as plain/step-NNN.png; steps.txt indexes the steps for their window
+// (tools/gallery_step_viewer). A call that the steps cannot draw again is named, with its
 // line, and the steps stop there. Status 0 when every call of the frame was stepped, 1 when the
 // steps stopped short, a contact sheet could not be written or the program gave no whole first
 // frame, 2 when it could not be run.
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -709,6 +711,9 @@ int step(const std::string& program, const std::string& directory, bool plain)
     }
 
     std::filesystem::create_directories(plain ? directory + "/plain" : directory);
+    // The steps' index, for their window (tools/gallery_step_viewer): a line per step, its
+    // batch's number (0 outside every batch), a tab, and the step's line.
+    std::ofstream index(directory + "/steps.txt");
     const int width = run.picture ? run.picture->width : 600;
     const int height = run.picture ? run.picture->height : 600;
     replay::Replayer replayer(width, height);
@@ -803,6 +808,7 @@ int step(const std::string& program, const std::string& directory, bool plain)
              harness::writePng(drawn.picture, numbered(directory + "/plain", "step-", i + 1, 3)));
         std::cout << stepName << ": " << said << "\n  " << (written ? "" : "could not write ")
                   << path << "\n";
+        index << place.batch + 1 << '\t' << stepName << ": " << said << '\n' << std::flush;
 
         // The batch's contact sheet: its steps from glBegin to glEnd, cut to what it changed.
         if (batch != nullptr) {

@@ -4,7 +4,7 @@
 // and leaves the window that runs alone; if it succeeds it ends the program that runs, starts the
 // new one where the old window was, prints what the learner's command (gallery_compare, behind
 // script/compare) says of the new program, and then that it is in the window, once it is.
-//   gallery_watch SOURCE_DIR BUILD_DIR [TOOLKIT OPTIONS...]
+//   gallery_watch SOURCE_DIR BUILD_DIR [--steps] [TOOLKIT OPTIONS...]
 // SOURCE_DIR is the tree; its app/, scene/, cmake/ and CMakeLists.txt are watched, the files
 // that the program's build reads. BUILD_DIR is a configured build of it with debug information
 // (script/compare's build-compare/), so that each report can name source lines; its
@@ -13,7 +13,9 @@
 // With no display (DISPLAY unset, no -display option) no window is opened: each round draws the
 // program in gallery_compare's private X server, and writes BUILD_DIR/screenshot.png and
 // BUILD_DIR/difference.png. Ctrl-C (SIGINT), SIGTERM or SIGHUP ends the program, the build or
-// report under way, everything they started and the watch, with status 0.
+// report under way, everything they started and the watch, with status 0. With --steps each
+// report is followed by the first frame's steps (tools/gallery_steps, script/steps' pictures),
+// written to BUILD_DIR/steps/, and says where they are.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -153,6 +155,7 @@ struct Options {
     std::string sourceDir; // absolute
     std::string buildDir;  // as given: the report names its pictures by it
     std::vector<std::string> toolkitArguments;
+    bool steps = false;      // each report also steps the first frame into BUILD_DIR/steps
     std::string displayName; // empty: no display
 };
 
@@ -182,6 +185,9 @@ private:
     void endShown();
     // Prints what gallery_compare says of the program just built; a newer save cuts it short.
     void report();
+    // Steps the first frame of the program just built into BUILD_DIR/steps and says where, or why
+    // not; a newer save cuts it short.
+    void reportSteps();
     // The files saved, once the sources have been quiet for a moment after a save; none if the
     // watch is to end.
     std::vector<std::string> waitForSaves();
@@ -273,6 +279,9 @@ bool Watch::build()
     // The report's program is built once; nothing it is made of is watched.
     if (!compareBuilt_) {
         options.arguments.emplace_back("gallery_compare");
+        if (options_.steps) {
+            options.arguments.emplace_back("gallery_steps");
+        }
     }
     options.arguments.insert(options.arguments.end(), {"-j", std::to_string(usableCores())});
     harness::ChildProcess cmake("cmake", options);
@@ -322,9 +331,9 @@ std::vector<std::string> Watch::buildMessages(const std::string& log, bool built
 
 void Watch::removeStalePictures()
 {
-    for (const char* picture : {"difference.png", "screenshot.png"}) {
+    for (const char* picture : {"difference.png", "screenshot.png", "steps"}) {
         std::error_code error;
-        if (fs::remove(path(picture), error)) {
+        if (fs::remove_all(path(picture), error) > 0) {
             say(path(picture) + " is removed: it showed the program before this change");
         }
     }
@@ -410,6 +419,36 @@ void Watch::report()
         }
     }
     fs::remove_all(temporary);
+    if (options_.steps && woken == Woken::ended) {
+        reportSteps();
+    }
+}
+
+void Watch::reportSteps()
+{
+    const std::string steps = path("steps");
+    fs::remove_all(steps); // no step of an earlier round may pass for this one's
+    harness::ChildOptions options;
+    options.arguments = {path("tavrilon"), steps};
+    harness::ChildProcess stepper(path("tools/gallery_steps"), options);
+    const Woken woken = waitFor(stepper, true);
+    if (woken != Woken::ended) {
+        endGently(stepper);
+        if (woken == Woken::saved) {
+            say("a newer save came: the steps of this build are left unfinished");
+        }
+        return;
+    }
+    const harness::ExitResult ended = *stepper.waitForExit(std::chrono::milliseconds{0});
+    if (ended.exited && ended.status == 0) {
+        say("the first frame a step at a time: " + steps +
+            "/ (step-NNN.png, batch-NN.png; steps.txt says each step)");
+        return;
+    }
+    // Why the steps stopped, or why there are none: the last of what they said.
+    const std::vector<std::string> said = linesOf(stepper.standardOutput());
+    say("the steps stopped short (" + harness::describe(ended) +
+        "): " + (said.empty() ? stepper.standardError() : said.back()));
 }
 
 std::vector<std::string> Watch::waitForSaves()
@@ -517,7 +556,8 @@ std::string displayOf(const std::vector<std::string>& toolkitArguments)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::cerr << "usage: " << argv[0] << " SOURCE_DIR BUILD_DIR [TOOLKIT OPTIONS...]\n";
+        std::cerr << "usage: " << argv[0]
+                  << " SOURCE_DIR BUILD_DIR [--steps] [TOOLKIT OPTIONS...]\n";
         return 2;
     }
     // No SA_RESTART: a signal cuts the current wait short, and the watch ends at once.
@@ -534,7 +574,8 @@ int main(int argc, char** argv)
     std::error_code error;
     options.sourceDir = fs::canonical(argv[1], error).string();
     options.buildDir = argv[2];
-    options.toolkitArguments.assign(argv + 3, argv + argc);
+    options.steps = argc > 3 && std::string(argv[3]) == "--steps";
+    options.toolkitArguments.assign(argv + (options.steps ? 4 : 3), argv + argc);
     options.displayName = displayOf(options.toolkitArguments);
     if (error) {
         std::cerr << argv[0] << ": no source tree " << argv[1] << "\n";

@@ -256,6 +256,40 @@ TEST(GallerySteps, NameThePrimitivesOfTheStripsTheFanAndTheLoop)
     }
 }
 
+// steps.txt, the index that the steps' window reads: each step's line as printed, and the number
+// of its batch, counted from 1 in the gallery's order, from its glBegin to its glEnd (0 outside).
+TEST(GallerySteps, IndexEachStepWithItsBatchForTheWindow)
+{
+    const Stepped& run = galleryRun();
+    std::vector<std::string> printed;
+    for (const std::string& line : run.lines) {
+        if (line.rfind("step ", 0) == 0) {
+            printed.push_back(line);
+        }
+    }
+    std::ifstream index(run.directory + "/steps.txt");
+    ASSERT_TRUE(index) << "no " << run.directory << "/steps.txt";
+    std::vector<std::string> indexed;
+    int batchesOpened = 0;
+    bool open = false;
+    for (std::string entry; std::getline(index, entry);) {
+        const std::size_t tab = entry.find('\t');
+        ASSERT_NE(tab, std::string::npos) << "no tab in \"" << entry << "\"";
+        const std::string line = entry.substr(tab + 1);
+        if (line.find(": opens the batch of ") != std::string::npos) {
+            ++batchesOpened;
+            open = true;
+        }
+        EXPECT_EQ(std::stoi(entry.substr(0, tab)), open ? batchesOpened : 0) << line;
+        if (line.find(": ends the batch of ") != std::string::npos) {
+            open = false;
+        }
+        indexed.push_back(line);
+    }
+    EXPECT_EQ(indexed, printed);
+    EXPECT_EQ(static_cast<std::size_t>(batchesOpened), galleryBatches().size());
+}
+
 TEST(FixtureSteps, AChangedModeIsSteppedInItsOwnMode)
 {
     const Stepped& run = stepped(fixture("changed_mode"), "changed_mode");

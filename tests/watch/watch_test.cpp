@@ -796,4 +796,30 @@ TEST(WatchWithoutDisplay, EachRoundSavesTheScreenshotAndTheDifferenceAndSaysWher
     EXPECT_TRUE(session.pressCtrlC());
 }
 
+TEST(WatchWithoutDisplay, WithStepsEachRoundStepsTheFirstFrameAndSaysWhere)
+{
+    Session session(true, {"--steps"});
+    const fs::path steps = session.tree() / "build-compare" / "steps";
+    const std::string saidWhere =
+        "watch: the first frame a step at a time: build-compare/steps/ (step-NNN.png, "
+        "batch-NN.png; steps.txt says each step)\n";
+
+    ASSERT_TRUE(session.waitForRoundsEnded(1, harness::watchFirstBuildLimit));
+    EXPECT_NE(session.rounds().back().find(saidWhere), std::string::npos) << session.output();
+    EXPECT_TRUE(fs::exists(steps / "steps.txt"));
+    EXPECT_TRUE(fs::exists(steps / "step-001.png"));
+
+    // A change that does not build leaves no steps of an earlier one, and says so.
+    saveInPlace(session.gallery(),
+                replaced(session.original(), pointsBegin, "    glBegin(GL_POINTS)"));
+    ASSERT_TRUE(session.waitForRoundsEnded(2, harness::watchRoundLimit));
+    EXPECT_FALSE(fs::exists(steps));
+    EXPECT_NE(session.rounds().back().find("watch: build-compare/steps is removed: it showed the "
+                                           "program before this change\n"),
+              std::string::npos)
+        << session.rounds().back();
+
+    EXPECT_TRUE(session.pressCtrlC());
+}
+
 } // namespace
