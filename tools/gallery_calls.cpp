@@ -7,7 +7,8 @@
 // The program is the one under test (harness::demoBinary()). Prints nothing and ends with status
 // 0 when the calls are the description's; otherwise prints one line for each way in which they
 // depart, then what to change, and ends with status 1. Status 2 when it could not trace. With
-// --answer it writes that answer, and whether the window showed anything, to FILE instead
+// --answer it writes that answer, whether the window showed anything, and why the program could
+// not be traced where it died or never finished a frame, to FILE instead
 // (harness/calls/first_frame_answer.h), and ends with status 0 once it has: a test run's fixture
 // asks so, once, for every test. The answer is about the program built here: with another under
 // test it is "not known", and nothing is traced.
@@ -24,6 +25,23 @@
 
 namespace {
 
+// How trace::traceRun's failures begin where the program itself makes them, so that every trace
+// of it meets the same: it died, or its first frame never finished.
+constexpr const char* untraceableStarts[] = {
+    "the traced program ended ",
+    "the first frame never finished: ",
+};
+
+bool untraceable(const std::string& failure)
+{
+    for (const char* start : untraceableStarts) {
+        if (failure.rfind(start, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 harness::FirstFrameAnswer traced()
 {
     // Always a bare Xvfb of its own: the calls do not depend on the display server.
@@ -34,6 +52,9 @@ harness::FirstFrameAnswer traced()
     answer.showedNothing = !run.showedNothing.empty();
     if (!run.failure.empty()) {
         std::cerr << "gallery_calls: " << run.failure << "\n";
+        if (untraceable(run.failure)) {
+            answer.untraceable = run.failure;
+        }
         return answer;
     }
     const trace::Frames frames = trace::splitFrames(run.calls);

@@ -14,6 +14,9 @@ struct FirstFrameAnswer {
     std::vector<std::string> lines; // with status 1: each departure, then what to change
     bool showedNothing =
         false; // whether the window stayed black (harness/processes/watched_program.h)
+    // Why the program could not be traced, where every trace of it would meet the same: it died,
+    // or its first frame never finished. Empty when it was traced, or when it failed otherwise.
+    std::string untraceable;
 };
 
 // Writes the answer to the file, whole; false if it could not.

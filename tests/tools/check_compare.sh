@@ -10,8 +10,9 @@
 #     the fixture programs built from tests/tools/ into FIXTURE_DIR, one fault each, must get
 #     status 1 with the cause and its source line, and never the tracer's own output: an
 #     unended batch (the GL error), a crash (the signal and the frames), a frame that never
-#     finishes (where it was stuck), an unended last batch and a double buffer never swapped
-#     (the window stays black, and what stopped the frames); a difference picture only where
+#     finishes (where it was stuck, in display() or in a helper called after another), an
+#     unended last batch and a double buffer never swapped (the window stays black, and what
+#     stopped the frames); a difference picture only where
 #     the window showed one; each call as the program made it, without the tracer's notes
 #   check_compare.sh build BUILD_MESSAGES FIXTURE_SOURCE
 #     what tools/build-messages, which script/compare, script/test --quick and the watch print of
@@ -259,6 +260,20 @@ run unflushed_frame
 verdict unflushed_frame picture
 expect unflushed_frame "picture: the window stayed black"
 expect unflushed_frame "no call ever flushes a frame: the frames begun by glClear(GL_COLOR_BUFFER_BIT) from tests/tools/unflushed_frame.cpp line $(line unflushed_frame.cpp '// the frames begin here') end in no glFlush"
+
+# The frame that waits forever in a helper called after another: the helper and its loop's line,
+# called from display(), never the call that came before the wait.
+run waiting_frame
+verdict waiting_frame picture
+expect waiting_frame "the first frame never finished"
+wait_line=$(line waiting_frame.cpp '// the endless wait')
+wait_call=$(line waiting_frame.cpp 'waitUntilReady();')
+waiting=$(grep -A2 'the first frame never finished' "$work/waiting_frame.txt" | sed -n 2,3p || true)
+if ! "$source_dir/tools/time-scale" --is-emulated; then
+  [[ $waiting == *"in waitUntilReady() at tests/tools/waiting_frame.cpp line $wait_line"$'\n'*"called from display() at tests/tools/waiting_frame.cpp line $wait_call" ]] ||
+    fail "waiting_frame: the program is said to be \"$waiting\", not in waitUntilReady() at line $wait_line called from display() at line $wait_call"
+fi
+expect waiting_frame "and has been ended from outside."
 
 if [ "$failures" -ne 0 ]; then
   for report in "$work"/*.txt; do

@@ -76,7 +76,7 @@ std::string watchRepaints(harness::XConnection& x, Window window)
 
 const trace::TracedRun& idleRun()
 {
-    static const trace::TracedRun run = trace::traceRun(watchRepaints);
+    static const trace::TracedRun run = trace::traceUnlessUntraceable(watchRepaints);
     return run;
 }
 

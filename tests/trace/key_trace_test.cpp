@@ -97,7 +97,7 @@ std::string pressScript(harness::XConnection& x, Window window)
 const trace::TracedRun& keyRun()
 {
     static const trace::TracedRun run = [] {
-        trace::TracedRun traced = trace::traceRun(pressScript);
+        trace::TracedRun traced = trace::traceUnlessUntraceable(pressScript);
         if (traced.failure.empty() && !traced.showedNothing.empty()) {
             traced.failure = traced.showedNothing + ", so no key's effect can be seen";
         }

@@ -4,9 +4,23 @@
 
 #include "traced_run_checks.h"
 
+#include "first_look.h"
+
 #include <fstream>
 
 namespace trace {
+
+TracedRun traceUnlessUntraceable(const KeyScript& script)
+{
+    if (const auto answer = harness::fixtureAnswer(); answer && !answer->untraceable.empty()) {
+        TracedRun run;
+        run.failure = answer->untraceable +
+                      "\n(so the first_frame fixture found, tracing the program once for every "
+                      "trace test; it is not traced again)";
+        return run;
+    }
+    return traceRun(script);
+}
 
 void expectRunTraced(const TracedRun& run, const std::string& suite, const std::string& reporter)
 {

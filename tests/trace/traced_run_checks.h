@@ -8,6 +8,11 @@
 
 namespace trace {
 
+// The run of the script, traced, or none where the first_frame fixture's trace of the program
+// found that it dies or never finishes its first frame: the run then fails at once with the
+// fixture's words, since a trace of its own would meet the same.
+TracedRun traceUnlessUntraceable(const KeyScript& script);
+
 // The test of a run's test case that reports the run's own failure: the others are skipped
 // then, since they would only repeat it. Call from SetUp(), with the name of the reporting case.
 void expectRunTraced(const TracedRun& run, const std::string& suite, const std::string& reporter);
