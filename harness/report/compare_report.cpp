@@ -277,11 +277,15 @@ bool reportRun(const harness::Observation& run, const std::string& picturePath,
             (modeLine.empty() ? "" : " The display mode is set at " + modeLine + "."));
         whatStopped.push_back(sentences.back());
     }
-    if (const auto unflushed = trace::neverFlushed(run.calls, sourceOf)) {
+    // A frame that never finishes never gets to its glFlush: that is said once, as the stuck
+    // frame, not again as a flush the program leaves out.
+    const bool stuckInFirstFrame = run.stuck && !anyFrameFinished(frames);
+    if (const auto unflushed = trace::neverFlushed(run.calls, sourceOf);
+        unflushed && !stuckInFirstFrame) {
         sentences.push_back(unflushed->sentence);
         whatStopped.push_back(sentences.back());
     }
-    if (run.stuck && !anyFrameFinished(frames)) {
+    if (stuckInFirstFrame) {
         whatStopped.insert(whatStopped.begin(), "the first frame never finished (see above).");
     }
     const bool black = picture && picture->whiteCount() == 0;

@@ -242,6 +242,10 @@ else
     fail "endless_frame: the program is said to be \"$stuck\", not in display() at line $loop_line or $((loop_line + 1))"
 fi
 expect endless_frame "and has been ended from outside."
+# Said once, as the frame that never finished: not also as a flush that the program leaves out.
+if grep -qF -- "no call ever flushes a frame" "$work/endless_frame.txt"; then
+  fail "endless_frame: the frame that never finished is also said to have no glFlush, which the program has"
+fi
 
 # The unended last batch: the window black, and the batch and the refused glFlush named.
 verdict unended_last_batch picture
