@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -34,8 +35,9 @@ struct Stepped {
     std::vector<std::string> lines;
 };
 
-// The tool run on a program, once for the whole test binary.
-const Stepped& stepped(const std::string& program, const std::string& name)
+// The tool run on a program, once for the whole test binary. The arguments are taken by value,
+// so that a temporary given for either is no reference into the cache that is handed back.
+const Stepped& stepped(std::string program, const char* name)
 {
     static std::map<std::string, Stepped> runs;
     if (const auto found = runs.find(name); found != runs.end()) {
@@ -44,7 +46,7 @@ const Stepped& stepped(const std::string& program, const std::string& name)
     Stepped& run = runs[name];
     run.directory = std::string(workDir) + "/" + name;
     harness::ChildOptions options;
-    options.arguments = {"--plain", program, run.directory};
+    options.arguments = {"--plain", std::move(program), run.directory};
     harness::ChildProcess tool(stepsTool, options);
     const std::optional<harness::ExitResult> end = tool.waitForExit(toolPatience);
     if (!end) {
