@@ -293,7 +293,7 @@ Replayer::Replayer(int width, int height) : width_(width), height_(height)
         throw std::runtime_error("the X server offers no single-buffered RGB drawable to draw in");
     }
     config_ = configs[0];
-    XFree(configs);
+    XFree(static_cast<void*>(configs));
     const int size[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height, None};
     drawable_ = glXCreatePbuffer(display_, config_, size);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace harness {
 
@@ -167,7 +168,8 @@ void assignCauses(PictureDifference& difference, const std::vector<PixelCause>& 
         if (source == elements.end() || from == into) {
             return;
         }
-        ElementDifference moved = *source;
+        // Taken out of the list before it is erased, which ends the element it points at.
+        ElementDifference moved = std::move(*source);
         elements.erase(source);
         auto target = named(into);
         if (target == elements.end()) {

@@ -35,9 +35,10 @@ struct Stepped {
     std::vector<std::string> lines;
 };
 
-// The tool run on a program, once for the whole test binary. The arguments are taken by value,
-// so that a temporary given for either is no reference into the cache that is handed back.
-const Stepped& stepped(std::string program, const char* name)
+// The tool run on a program, once for the whole test binary. Callers name the program by a
+// variable of their own: a temporary argument would make g++ 14 take the cached run handed back
+// for a reference to it.
+const Stepped& stepped(const std::string& program, const char* name)
 {
     static std::map<std::string, Stepped> runs;
     if (const auto found = runs.find(name); found != runs.end()) {
@@ -46,7 +47,7 @@ const Stepped& stepped(std::string program, const char* name)
     Stepped& run = runs[name];
     run.directory = std::string(workDir) + "/" + name;
     harness::ChildOptions options;
-    options.arguments = {"--plain", std::move(program), run.directory};
+    options.arguments = {"--plain", program, run.directory};
     harness::ChildProcess tool(stepsTool, options);
     const std::optional<harness::ExitResult> end = tool.waitForExit(toolPatience);
     if (!end) {
@@ -294,7 +295,8 @@ TEST(GallerySteps, IndexEachStepWithItsBatchForTheWindow)
 
 TEST(FixtureSteps, AChangedModeIsSteppedInItsOwnMode)
 {
-    const Stepped& run = stepped(fixture("changed_mode"), "changed_mode");
+    const std::string program = fixture("changed_mode");
+    const Stepped& run = stepped(program, "changed_mode");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string file = "tests/steps/changed_mode.cpp";
     EXPECT_NE(run.output.find("the GL_TRIANGLE_STRIP batch of " +
@@ -325,7 +327,8 @@ TEST(FixtureSteps, AChangedModeIsSteppedInItsOwnMode)
 
 TEST(FixtureSteps, ABatchLeftOpenRunsOnThroughTheNextGlBegin)
 {
-    const Stepped& run = stepped(compareFixture("unended_batch"), "unended_batch");
+    const std::string program = compareFixture("unended_batch");
+    const Stepped& run = stepped(program, "unended_batch");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string file = "tests/tools/unended_batch.cpp";
     EXPECT_NE(stepWith(run, "glBegin(GL_POINTS) (" + sourceLine(file, "glBegin(GL_POINTS)") +
@@ -341,7 +344,8 @@ TEST(FixtureSteps, ABatchLeftOpenRunsOnThroughTheNextGlBegin)
 
 TEST(FixtureSteps, ACallTheStepsCannotDrawStopsThemThere)
 {
-    const Stepped& run = stepped(fixture("unknown_call"), "unknown_call");
+    const std::string program = fixture("unknown_call");
+    const Stepped& run = stepped(program, "unknown_call");
     EXPECT_EQ(run.status, 1) << run.output;
     std::string line;
     const std::size_t step = stepWith(run, "glRectf(", &line);
@@ -359,7 +363,8 @@ TEST(FixtureSteps, ACallTheStepsCannotDrawStopsThemThere)
 
 TEST(FixtureSteps, AProgramThatDiesIsAnsweredWithItsDeath)
 {
-    const Stepped& run = stepped(compareFixture("crashing_frame"), "crashing_frame");
+    const std::string program = compareFixture("crashing_frame");
+    const Stepped& run = stepped(program, "crashing_frame");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("signal 11 (SIGSEGV"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("no steps: the program died"), std::string::npos) << run.output;
@@ -368,7 +373,8 @@ TEST(FixtureSteps, AProgramThatDiesIsAnsweredWithItsDeath)
 
 TEST(FixtureSteps, AFrameThatNeverEndsIsAnsweredWithWhereItWasStuck)
 {
-    const Stepped& run = stepped(compareFixture("endless_frame"), "endless_frame");
+    const std::string program = compareFixture("endless_frame");
+    const Stepped& run = stepped(program, "endless_frame");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("the first frame never finished"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("at tests/tools/endless_frame.cpp line "), std::string::npos)
