@@ -14,6 +14,14 @@ namespace {
 
 constexpr std::chrono::milliseconds pollInterval{1};
 
+// A program's options with the frame counter preloaded into it, at +0+0.
+harness::ChildOptions countedOptions(const CountedFrames& frames)
+{
+    harness::ChildOptions options;
+    options.environment = frames.environment();
+    return options;
+}
+
 } // namespace
 
 const char* minimalWindowBinary()
@@ -29,7 +37,7 @@ const char* frameCounterLibrary()
     return FRAME_COUNTER_LIBRARY;
 }
 
-CountedProgram::CountedProgram(const std::string& program)
+CountedFrames::CountedFrames()
 {
     char directory[] = "/tmp/tavrilon-bench-XXXXXX";
     if (mkdtemp(directory) == nullptr) {
@@ -40,20 +48,20 @@ CountedProgram::CountedProgram(const std::string& program)
     if (record_ == nullptr) {
         throw std::runtime_error("cannot create the frame record " + recordPath_);
     }
-    harness::ChildOptions options;
-    options.wrapper = {"env", std::string("LD_PRELOAD=") + frameCounterLibrary(),
-                       std::string(frameRecordVariable) + "=" + recordPath_};
-    process_.emplace(program, options);
 }
 
-CountedProgram::~CountedProgram()
+CountedFrames::~CountedFrames()
 {
-    process_.reset();
     unlink(recordPath_.c_str());
     rmdir(recordPath_.substr(0, recordPath_.rfind('/')).c_str());
 }
 
-FrameCount CountedProgram::count() const
+std::vector<std::pair<std::string, std::string>> CountedFrames::environment() const
+{
+    return {{"LD_PRELOAD", frameCounterLibrary()}, {frameRecordVariable, recordPath_}};
+}
+
+FrameCount CountedFrames::count() const
 {
     FrameCount now;
     now.frames = record_->frames.load(std::memory_order_acquire);
@@ -61,12 +69,13 @@ FrameCount CountedProgram::count() const
     return now;
 }
 
-bool CountedProgram::waitForFrames(std::uint64_t frames, std::chrono::milliseconds stall)
+bool CountedFrames::waitForFrames(std::uint64_t frames, std::chrono::milliseconds stall,
+                                  harness::ChildProcess& program) const
 {
     std::uint64_t seen = count().frames;
     auto deadline = std::chrono::steady_clock::now() + stall;
     while (seen < frames) {
-        if (std::chrono::steady_clock::now() >= deadline || !process_->running()) {
+        if (std::chrono::steady_clock::now() >= deadline || !program.running()) {
             return false;
         }
         std::this_thread::sleep_for(pollInterval);
@@ -79,9 +88,14 @@ bool CountedProgram::waitForFrames(std::uint64_t frames, std::chrono::millisecon
     return true;
 }
 
+CountedProgram::CountedProgram(const std::string& program)
+    : process_(program, countedOptions(frames_))
+{
+}
+
 std::optional<long> CountedProgram::residentKb() const
 {
-    return harness::residentKilobytes(process_->pid());
+    return harness::residentKilobytes(process_.pid());
 }
 
 double framesPerSecond(const FrameCount& from, const FrameCount& to)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "child_process.h"
 #include "frame_record.h"
@@ -24,30 +26,53 @@ struct FrameCount {
     std::int64_t lastFrameNs = 0;
 };
 
-class CountedProgram {
+// The frame record of one run, in a file of its own (removed when this goes): the variables that
+// preload the frame counter into a program with it, and what that program has recorded so far.
+class CountedFrames {
 public:
-    // Starts program (tavrilon by default) under the X server named by DISPLAY, at +0+0.
-    explicit CountedProgram(const std::string& program = harness::demoBinary());
-    ~CountedProgram();
-    CountedProgram(const CountedProgram&) = delete;
-    CountedProgram& operator=(const CountedProgram&) = delete;
+    CountedFrames();
+    ~CountedFrames();
+    CountedFrames(const CountedFrames&) = delete;
+    CountedFrames& operator=(const CountedFrames&) = delete;
 
-    harness::ChildProcess& process() { return *process_; }
+    // LD_PRELOAD and the record's variable, for the program's environment (ChildOptions').
+    std::vector<std::pair<std::string, std::string>> environment() const;
+
     const FrameRecord& record() const { return *record_; }
-
     FrameCount count() const;
 
     // Waits until at least frames frames have been flushed, for as long as frames keep coming:
     // false if the program ends, or draws no frame for stall. A slow machine only takes longer.
-    bool waitForFrames(std::uint64_t frames, std::chrono::milliseconds stall);
+    bool waitForFrames(std::uint64_t frames, std::chrono::milliseconds stall,
+                       harness::ChildProcess& program) const;
+
+private:
+    std::string recordPath_;
+    FrameRecord* record_ = nullptr;
+};
+
+// A program of the benchmarks' own, started with its frames counted.
+class CountedProgram {
+public:
+    // Starts program (tavrilon by default) under the X server named by DISPLAY, at +0+0.
+    explicit CountedProgram(const std::string& program = harness::demoBinary());
+
+    harness::ChildProcess& process() { return process_; }
+    const FrameRecord& record() const { return frames_.record(); }
+    FrameCount count() const { return frames_.count(); }
+
+    // CountedFrames::waitForFrames, for this program.
+    bool waitForFrames(std::uint64_t frames, std::chrono::milliseconds stall)
+    {
+        return frames_.waitForFrames(frames, stall, process_);
+    }
 
     // The program's resident memory (VmRSS in /proc), in kilobytes; nullopt once it has ended.
     std::optional<long> residentKb() const;
 
 private:
-    std::string recordPath_;
-    FrameRecord* record_ = nullptr;
-    std::optional<harness::ChildProcess> process_;
+    CountedFrames frames_;
+    harness::ChildProcess process_; // ended before the record's file is removed
 };
 
 // Frames per second between two snapshots, timed by the program's own flushes.
