@@ -1,12 +1,10 @@
-// Starting a program with the frame counter preloaded, and reading its frames and memory.
+// The frame record of a run, read from outside, and a program started with it preloaded.
 #include "counted_program.h"
 
 #include <stdexcept>
 #include <thread>
 
 #include <unistd.h>
-
-#include "process_table.h"
 
 namespace bench {
 
@@ -91,11 +89,6 @@ bool CountedFrames::waitForFrames(std::uint64_t frames, std::chrono::millisecond
 CountedProgram::CountedProgram(const std::string& program)
     : process_(program, countedOptions(frames_))
 {
-}
-
-std::optional<long> CountedProgram::residentKb() const
-{
-    return harness::residentKilobytes(process_.pid());
 }
 
 double framesPerSecond(const FrameCount& from, const FrameCount& to)

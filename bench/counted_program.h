@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,24 +50,15 @@ private:
     FrameRecord* record_ = nullptr;
 };
 
-// A program of the benchmarks' own, started with its frames counted.
+// A program started with its frames counted, and killed when this goes: for the benchmarks that
+// only count a program's frames (the demo's run with keys is a harness::ObservedRun).
 class CountedProgram {
 public:
     // Starts program (tavrilon by default) under the X server named by DISPLAY, at +0+0.
     explicit CountedProgram(const std::string& program = harness::demoBinary());
 
+    const CountedFrames& frames() const { return frames_; }
     harness::ChildProcess& process() { return process_; }
-    const FrameRecord& record() const { return frames_.record(); }
-    FrameCount count() const { return frames_.count(); }
-
-    // CountedFrames::waitForFrames, for this program.
-    bool waitForFrames(std::uint64_t frames, std::chrono::milliseconds stall)
-    {
-        return frames_.waitForFrames(frames, stall, process_);
-    }
-
-    // The program's resident memory (VmRSS in /proc), in kilobytes; nullopt once it has ended.
-    std::optional<long> residentKb() const;
 
 private:
     CountedFrames frames_;

@@ -3,9 +3,8 @@
 
 #include <stdexcept>
 
-#include <X11/keysym.h>
-
 #include "counted_program.h"
+#include "observer.h"
 #include "run_limit.h"
 #include "time_limits.h"
 #include "x_window.h"
@@ -30,23 +29,27 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     {
         harness::noteStep("measuring the minimal program's memory");
         CountedProgram minimal(minimalWindowBinary());
-        run.minimalMemory =
-            measureMemory("the minimal program", minimal, options.memoryAfterFrames);
+        run.minimalMemory = measureMemory("the minimal program", minimal.frames(),
+                                          minimal.process(), options.memoryAfterFrames);
     }
 
     harness::noteStep("measuring the demo's memory");
-    CountedProgram demo;
-    const auto window = x.waitForWindow();
-    if (!window) {
+    const CountedFrames frames;
+    harness::RunPlan plan;
+    plan.environment = frames.environment();
+    plan.patience = harness::benchProgramLimit;
+    harness::ObservedRun demo(x, plan);
+    if (!demo.waitForWindow()) {
         throw std::runtime_error("the demo's window did not appear in " +
-                                 harness::describeLimit(harness::defaultTimeout));
+                                 harness::describeLimit(plan.windowPatience) + ": " +
+                                 demo.seen().windowMissing);
     }
-    run.demoMemory = measureMemory("the demo", demo, options.memoryAfterFrames);
+    run.demoMemory = measureMemory("the demo", frames, demo.program(), options.memoryAfterFrames);
     harness::noteStep("measuring the key latency");
-    run.keyLatency = measureKeyLatency(x, *window, demo, options.latencyPresses);
+    run.keyLatency = measureKeyLatency(x, demo.window(), frames.record(), options.latencyPresses);
     harness::noteStep("measuring the demo's exit on q");
-    x.pressKey(*window, XK_q);
-    run.quit = demo.process().waitForExit(harness::benchProgramLimit);
+    const harness::Observation seen = demo.end(harness::Ending::quitKey);
+    run.quit = seen.stuck ? std::nullopt : seen.exit;
     return run;
 }
 
