@@ -6,11 +6,22 @@
 
 #include <unistd.h>
 
+#include "run_limit.h"
+
 namespace bench {
 
 namespace {
 
 constexpr std::chrono::milliseconds pollInterval{1};
+
+// The demo's run with the frame counter preloaded into it.
+harness::RunPlan countedPlan(const CountedFrames& frames, std::chrono::milliseconds patience)
+{
+    harness::RunPlan plan;
+    plan.environment = frames.environment();
+    plan.patience = patience;
+    return plan;
+}
 
 // A program's options with the frame counter preloaded into it, at +0+0.
 harness::ChildOptions countedOptions(const CountedFrames& frames)
@@ -89,6 +100,16 @@ bool CountedFrames::waitForFrames(std::uint64_t frames, std::chrono::millisecond
 CountedProgram::CountedProgram(const std::string& program)
     : process_(program, countedOptions(frames_))
 {
+}
+
+CountedRun::CountedRun(harness::XConnection& x, std::chrono::milliseconds patience)
+    : run_(x, countedPlan(frames_, patience))
+{
+    if (!run_.waitForWindow()) {
+        throw std::runtime_error("the demo's window did not appear in " +
+                                 harness::describeLimit(harness::defaultTimeout) + ": " +
+                                 run_.seen().windowMissing);
+    }
 }
 
 double framesPerSecond(const FrameCount& from, const FrameCount& to)

@@ -10,6 +10,8 @@
 
 #include "child_process.h"
 #include "frame_record.h"
+#include "observer.h"
+#include "x_window.h"
 
 namespace bench {
 
@@ -63,6 +65,21 @@ public:
 private:
     CountedFrames frames_;
     harness::ChildProcess process_; // ended before the record's file is removed
+};
+
+// The demo run as the harness observes it (harness::ObservedRun), its frames counted: started
+// with the plan's patience for its picture and its end, its window waited for, then driven
+// freely through run() and ended by it. Throws if no window comes, saying what became of it.
+class CountedRun {
+public:
+    CountedRun(harness::XConnection& x, std::chrono::milliseconds patience);
+
+    const CountedFrames& frames() const { return frames_; }
+    harness::ObservedRun& run() { return run_; }
+
+private:
+    CountedFrames frames_;
+    harness::ObservedRun run_; // ended before the record's file is removed
 };
 
 // Frames per second between two snapshots, timed by the program's own flushes.

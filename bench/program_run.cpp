@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "counted_program.h"
-#include "observer.h"
 #include "run_limit.h"
 #include "time_limits.h"
 #include "x_window.h"
@@ -34,16 +33,9 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     }
 
     harness::noteStep("measuring the demo's memory");
-    const CountedFrames frames;
-    harness::RunPlan plan;
-    plan.environment = frames.environment();
-    plan.patience = harness::benchProgramLimit;
-    harness::ObservedRun demo(x, plan);
-    if (!demo.waitForWindow()) {
-        throw std::runtime_error("the demo's window did not appear in " +
-                                 harness::describeLimit(plan.windowPatience) + ": " +
-                                 demo.seen().windowMissing);
-    }
+    CountedRun counted(x, harness::benchProgramLimit);
+    harness::ObservedRun& demo = counted.run();
+    const CountedFrames& frames = counted.frames();
     run.demoMemory = measureMemory("the demo", frames, demo.program(), options.memoryAfterFrames);
     harness::noteStep("measuring the key latency");
     run.keyLatency = measureKeyLatency(x, demo.window(), frames.record(), options.latencyPresses);

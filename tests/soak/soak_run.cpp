@@ -321,17 +321,10 @@ SoakResult runSoak(double seconds, unsigned int seed)
                  learnt.end());
 
     harness::noteStep("running the soak: the demo's start and warm-up");
-    const CountedFrames frames;
-    harness::RunPlan plan;
-    plan.environment = frames.environment();
-    plan.patience = harness::soakProgramLimit;
     // A demo that dies, or whose window stays black, is given up on at once.
-    harness::ObservedRun run(x, plan);
-    if (!run.waitForWindow()) {
-        throw std::runtime_error("the demo's window did not appear in " +
-                                 harness::describeLimit(plan.windowPatience) + ": " +
-                                 run.seen().windowMissing);
-    }
+    bench::CountedRun counted(x, harness::soakProgramLimit);
+    harness::ObservedRun& run = counted.run();
+    const CountedFrames& frames = counted.frames();
     if (!frames.waitForFrames(1, harness::soakProgramLimit, run.program())) {
         throw std::runtime_error(run.program().running()
                                      ? "the demo drew no frame in its first " +
