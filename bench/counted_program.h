@@ -1,5 +1,5 @@
-// A program run with the frame counter preloaded: its frames, the view offset they were drawn
-// with and its resident memory, read from outside while it runs.
+// The frame counter preloaded into a program: its frame record read from outside while it runs,
+// and the program started with it, on its own or as the harness's observed run of the demo.
 #pragma once
 
 #include <chrono>
