@@ -1,4 +1,4 @@
-// Starting a program with the frame counter preloaded, and reading its frames and memory.
+// The frame record of a run, read from outside, and a program started with it preloaded.
 #include "counted_program.h"
 
 #include <stdexcept>
@@ -6,13 +6,30 @@
 
 #include <unistd.h>
 
-#include "process_table.h"
+#include "run_limit.h"
 
 namespace bench {
 
 namespace {
 
 constexpr std::chrono::milliseconds pollInterval{1};
+
+// The demo's run with the frame counter preloaded into it.
+harness::RunPlan countedPlan(const CountedFrames& frames, std::chrono::milliseconds patience)
+{
+    harness::RunPlan plan;
+    plan.environment = frames.environment();
+    plan.patience = patience;
+    return plan;
+}
+
+// A program's options with the frame counter preloaded into it, at +0+0.
+harness::ChildOptions countedOptions(const CountedFrames& frames)
+{
+    harness::ChildOptions options;
+    options.environment = frames.environment();
+    return options;
+}
 
 } // namespace
 
@@ -29,7 +46,7 @@ const char* frameCounterLibrary()
     return FRAME_COUNTER_LIBRARY;
 }
 
-CountedProgram::CountedProgram(const std::string& program)
+CountedFrames::CountedFrames()
 {
     char directory[] = "/tmp/tavrilon-bench-XXXXXX";
     if (mkdtemp(directory) == nullptr) {
@@ -40,20 +57,20 @@ CountedProgram::CountedProgram(const std::string& program)
     if (record_ == nullptr) {
         throw std::runtime_error("cannot create the frame record " + recordPath_);
     }
-    harness::ChildOptions options;
-    options.wrapper = {"env", std::string("LD_PRELOAD=") + frameCounterLibrary(),
-                       std::string(frameRecordVariable) + "=" + recordPath_};
-    process_.emplace(program, options);
 }
 
-CountedProgram::~CountedProgram()
+CountedFrames::~CountedFrames()
 {
-    process_.reset();
     unlink(recordPath_.c_str());
     rmdir(recordPath_.substr(0, recordPath_.rfind('/')).c_str());
 }
 
-FrameCount CountedProgram::count() const
+std::vector<std::pair<std::string, std::string>> CountedFrames::environment() const
+{
+    return {{"LD_PRELOAD", frameCounterLibrary()}, {frameRecordVariable, recordPath_}};
+}
+
+FrameCount CountedFrames::count() const
 {
     FrameCount now;
     now.frames = record_->frames.load(std::memory_order_acquire);
@@ -61,12 +78,13 @@ FrameCount CountedProgram::count() const
     return now;
 }
 
-bool CountedProgram::waitForFrames(std::uint64_t frames, std::chrono::milliseconds stall)
+bool CountedFrames::waitForFrames(std::uint64_t frames, std::chrono::milliseconds stall,
+                                  harness::ChildProcess& program) const
 {
     std::uint64_t seen = count().frames;
     auto deadline = std::chrono::steady_clock::now() + stall;
     while (seen < frames) {
-        if (std::chrono::steady_clock::now() >= deadline || !process_->running()) {
+        if (std::chrono::steady_clock::now() >= deadline || !program.running()) {
             return false;
         }
         std::this_thread::sleep_for(pollInterval);
@@ -79,9 +97,19 @@ bool CountedProgram::waitForFrames(std::uint64_t frames, std::chrono::millisecon
     return true;
 }
 
-std::optional<long> CountedProgram::residentKb() const
+CountedProgram::CountedProgram(const std::string& program)
+    : process_(program, countedOptions(frames_))
 {
-    return harness::residentKilobytes(process_->pid());
+}
+
+CountedRun::CountedRun(harness::XConnection& x, std::chrono::milliseconds patience)
+    : run_(x, countedPlan(frames_, patience))
+{
+    if (!run_.waitForWindow()) {
+        throw std::runtime_error("the demo's window did not appear in " +
+                                 harness::describeLimit(harness::defaultTimeout) + ": " +
+                                 run_.seen().windowMissing);
+    }
 }
 
 double framesPerSecond(const FrameCount& from, const FrameCount& to)

@@ -36,11 +36,11 @@ FrameRate measureFrameRate(const std::string& name, const std::string& binary,
     rate.loopBefore = loopRate(loopBenchmark, options.loop);
     {
         CountedProgram program(binary);
-        waitForFrames(name, program, options.warmUpFrames);
+        waitForFrames(name, program.frames(), program.process(), options.warmUpFrames);
         for (int window = 0; window < options.windows; ++window) {
-            const FrameCount from = program.count();
+            const FrameCount from = program.frames().count();
             std::this_thread::sleep_for(std::chrono::duration<double>(options.windowSeconds));
-            rate.outside.push_back(framesPerSecond(from, program.count()));
+            rate.outside.push_back(framesPerSecond(from, program.frames().count()));
         }
     }
     rate.loopAfter = loopRate(loopBenchmark, options.loop);

@@ -9,14 +9,15 @@
 
 namespace bench {
 
-void waitForFrames(const std::string& name, CountedProgram& program, long frames)
+void waitForFrames(const std::string& name, const CountedFrames& counted,
+                   harness::ChildProcess& program, long frames)
 {
-    if (!program.waitForFrames(static_cast<std::uint64_t>(frames), harness::benchProgramLimit)) {
+    if (!counted.waitForFrames(static_cast<std::uint64_t>(frames), harness::benchProgramLimit,
+                               program)) {
         const std::string drawn =
-            std::to_string(program.count().frames) + " of " + std::to_string(frames) + " frames";
-        throw std::runtime_error(name +
-                                 (program.process().running()
-                                      ? " stopped drawing after " + drawn + ": no frame for " +
+            std::to_string(counted.count().frames) + " of " + std::to_string(frames) + " frames";
+        throw std::runtime_error(
+            name + (program.running() ? " stopped drawing after " + drawn + ": no frame for " +
                                             harness::describeLimit(harness::benchProgramLimit)
                                       : " ended after " + drawn));
     }

@@ -56,14 +56,13 @@ bool showsAxesAt(const harness::Image& frame, float offsetX, float offsetY, floa
 
 } // namespace
 
-KeyLatency measureKeyLatency(harness::XConnection& x, Window window, CountedProgram& program,
+KeyLatency measureKeyLatency(harness::XConnection& x, Window window, const FrameRecord& record,
                              int presses)
 {
     KeyLatency latency;
     // Each four presses go right, left, up and down, so the picture ends where it began.
     constexpr KeySym arrows[] = {XK_Right, XK_Left, XK_Up, XK_Down};
     Display* display = x.display();
-    const FrameRecord& record = program.record();
     for (int press = 0; press < presses; ++press) {
         // XTest's keys go to the focused window, and there is no window manager to focus it.
         XSetInputFocus(display, window, RevertToParent, CurrentTime);

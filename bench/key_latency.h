@@ -5,7 +5,7 @@
 
 #include <X11/Xlib.h>
 
-#include "counted_program.h"
+#include "frame_record.h"
 #include "x_window.h"
 
 namespace bench {
@@ -21,9 +21,9 @@ struct KeyLatency {
     int pansSeenInPixels = 0; // presses after which the window showed the axes moved
 };
 
-// Presses the arrow keys in turn, presses times, in the demo's window; program is the demo, its
+// Presses the arrow keys in turn, presses times, in the demo's window; record is the demo's, its
 // frames counted. Each four presses bring the picture back to where it began.
-KeyLatency measureKeyLatency(harness::XConnection& x, Window window, CountedProgram& program,
+KeyLatency measureKeyLatency(harness::XConnection& x, Window window, const FrameRecord& record,
                              int presses);
 
 } // namespace bench

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "frame_wait.h"
+#include "process_table.h"
 
 namespace bench {
 
@@ -29,25 +30,25 @@ void noteResident(long kilobytes, Memory& memory, long& last)
 
 } // namespace
 
-Memory measureMemory(const std::string& name, CountedProgram& program,
-                     const std::vector<long>& afterFrames)
+Memory measureMemory(const std::string& name, const CountedFrames& counted,
+                     harness::ChildProcess& program, const std::vector<long>& afterFrames)
 {
     Memory memory;
     long last = 0;
     for (const long frames : afterFrames) {
         // From the first point on, the memory is looked at now and then on the way.
         while (!memory.points.empty() &&
-               program.count().frames < static_cast<std::uint64_t>(frames)) {
-            if (!program.process().running()) {
+               counted.count().frames < static_cast<std::uint64_t>(frames)) {
+            if (!program.running()) {
                 break;
             }
             std::this_thread::sleep_for(memoryPollInterval);
-            if (const auto resident = program.residentKb()) {
+            if (const auto resident = harness::residentKilobytes(program.pid())) {
                 noteResident(*resident, memory, last);
             }
         }
-        waitForFrames(name, program, frames);
-        memory.points.emplace_back(frames, program.residentKb().value_or(0));
+        waitForFrames(name, counted, program, frames);
+        memory.points.emplace_back(frames, harness::residentKilobytes(program.pid()).value_or(0));
         noteResident(memory.points.back().second, memory, last);
     }
     return memory;

@@ -18,8 +18,9 @@ struct Memory {
     int falls = 0;
 };
 
-// Measures program (called name in messages) after each of afterFrames, in rising order.
-Memory measureMemory(const std::string& name, CountedProgram& program,
-                     const std::vector<long>& afterFrames);
+// Measures program (called name in messages), its frames counted in counted, after each of
+// afterFrames, in rising order.
+Memory measureMemory(const std::string& name, const CountedFrames& counted,
+                     harness::ChildProcess& program, const std::vector<long>& afterFrames);
 
 } // namespace bench

@@ -3,8 +3,6 @@
 
 #include <stdexcept>
 
-#include <X11/keysym.h>
-
 #include "counted_program.h"
 #include "run_limit.h"
 #include "time_limits.h"
@@ -30,23 +28,20 @@ ProgramRun measureProgram(const ProgramRunOptions& options)
     {
         harness::noteStep("measuring the minimal program's memory");
         CountedProgram minimal(minimalWindowBinary());
-        run.minimalMemory =
-            measureMemory("the minimal program", minimal, options.memoryAfterFrames);
+        run.minimalMemory = measureMemory("the minimal program", minimal.frames(),
+                                          minimal.process(), options.memoryAfterFrames);
     }
 
     harness::noteStep("measuring the demo's memory");
-    CountedProgram demo;
-    const auto window = x.waitForWindow();
-    if (!window) {
-        throw std::runtime_error("the demo's window did not appear in " +
-                                 harness::describeLimit(harness::defaultTimeout));
-    }
-    run.demoMemory = measureMemory("the demo", demo, options.memoryAfterFrames);
+    CountedRun counted(x, harness::benchProgramLimit);
+    harness::ObservedRun& demo = counted.run();
+    const CountedFrames& frames = counted.frames();
+    run.demoMemory = measureMemory("the demo", frames, demo.program(), options.memoryAfterFrames);
     harness::noteStep("measuring the key latency");
-    run.keyLatency = measureKeyLatency(x, *window, demo, options.latencyPresses);
+    run.keyLatency = measureKeyLatency(x, demo.window(), frames.record(), options.latencyPresses);
     harness::noteStep("measuring the demo's exit on q");
-    x.pressKey(*window, XK_q);
-    run.quit = demo.process().waitForExit(harness::benchProgramLimit);
+    const harness::Observation seen = demo.end(harness::Ending::quitKey);
+    run.quit = seen.stuck ? std::nullopt : seen.exit;
     return run;
 }
 

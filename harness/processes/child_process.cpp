@@ -113,6 +113,9 @@ void ChildProcess::start(const std::string& program, const ChildOptions& options
     }
     argv.push_back(nullptr);
     ChildEnvironment environment;
+    for (const auto& [name, value] : options.environment) {
+        environment.set(name, value);
+    }
     if (options.display) {
         environment.set("DISPLAY", *options.display);
     }

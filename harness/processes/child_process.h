@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -28,6 +29,9 @@ struct ChildOptions {
     std::vector<std::string> wrapper;
     // Overrides DISPLAY for the child when set (e.g. to a display that does not exist).
     std::optional<std::string> display;
+    // Variables set for the child on top of this process's environment, as NAME and value
+    // (e.g. LD_PRELOAD, to load a library into the program).
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // Starts the tavrilon binary (or another program, for the benchmarks' baselines) with stdin

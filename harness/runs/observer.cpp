@@ -197,6 +197,7 @@ ObservedRun::ObservedRun(XConnection& x, RunPlan plan) : x_(x), plan_(std::move(
     ChildOptions options;
     options.arguments = plan_.arguments;
     options.display = plan_.display;
+    options.environment = plan_.environment;
     if (plan_.traced) {
         // Every GL and GLX call with the stack that made it, so that the calls can name the line
         // of the program's source.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -40,6 +41,8 @@ struct RunPlan {
     std::vector<std::string> arguments = ChildOptions{}.arguments;
     // The display it is started on, where not the test X server's (ChildOptions').
     std::optional<std::string> display;
+    // Variables set for it (ChildOptions').
+    std::vector<std::pair<std::string, std::string>> environment;
     // Under `apitrace trace --api gl`, each call recorded with the stack that made it, so that
     // the calls read back name the line of the program's source.
     bool traced = false;

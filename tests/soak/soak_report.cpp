@@ -52,8 +52,8 @@ std::string describe(const SoakResult& result)
             std::to_string(result.resizes) + " resizes; the demo drew " +
             format("%.0f fps", result.framesPerSecond) + " meanwhile\n";
     if (!result.aliveThroughout) {
-        return text + "- alive throughout: NO, the program ended: " +
-               (result.quit ? harness::describe(*result.quit) : "unknown") + "\n";
+        return text + "- alive throughout: NO, " +
+               (result.died.empty() ? "the program ended" : result.died) + "\n";
     }
     text += "- alive throughout: yes; resident memory at 600 x 600 " +
             std::to_string(result.residentWarmKb) + " kB before the first key, " +
@@ -68,7 +68,9 @@ std::string describe(const SoakResult& result)
             (result.pictureRestored ? "exactly the first one"
                                     : "DIFFERENT, see " + result.savedFrames) +
             "\n";
-    return text + "- q: " + (result.quit ? harness::describe(*result.quit) : "STILL RUNNING") +
+    return text + "- q: " +
+           (result.quit ? harness::describe(*result.quit)
+                        : "STILL RUNNING, its main thread\n" + result.stuck) +
            "\n";
 }
 

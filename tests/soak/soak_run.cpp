@@ -15,6 +15,8 @@
 #include "counted_program.h"
 #include "image.h"
 #include "key_events.h"
+#include "observer.h"
+#include "process_table.h"
 #include "run_limit.h"
 #include "time_limits.h"
 #include "time_scale.h"
@@ -25,7 +27,7 @@ namespace soak {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using bench::CountedProgram;
+using bench::CountedFrames;
 using bench::FrameCount;
 
 // The window that prints the GLUT code of each key it is given (key_echo.cpp), as built.
@@ -185,9 +187,9 @@ const Pan* panOf(const GlutKey& key)
     return nullptr;
 }
 
-void sampleMemory(CountedProgram& program, SoakResult& result, long& last)
+void sampleMemory(harness::ObservedRun& run, SoakResult& result, long& last)
 {
-    if (const auto resident = program.residentKb()) {
+    if (const auto resident = harness::residentKilobytes(run.program().pid())) {
         last = *resident;
         result.residentMaxKb = std::max(result.residentMaxKb, *resident);
     }
@@ -195,12 +197,13 @@ void sampleMemory(CountedProgram& program, SoakResult& result, long& last)
 
 // The memory with the window at the program's own size, a few frames after it got there: the
 // frame buffers follow the window's size, so only samples at one size compare.
-void sampleAtProgramSize(harness::XConnection& x, Window window, CountedProgram& program,
-                         SoakResult& result, long& sample)
+void sampleAtProgramSize(harness::ObservedRun& run, const CountedFrames& frames, SoakResult& result,
+                         long& sample)
 {
-    x.resize(window, programWindowSide, programWindowSide);
-    program.waitForFrames(program.count().frames + settleFrames, harness::soakProgramLimit);
-    sampleMemory(program, result, sample);
+    run.x().resize(run.window(), programWindowSide, programWindowSide);
+    frames.waitForFrames(frames.count().frames + settleFrames, harness::soakProgramLimit,
+                         run.program());
+    sampleMemory(run, result, sample);
 }
 
 // Where the random events left the view, in pan steps, and the next event time stamp.
@@ -212,17 +215,19 @@ struct Walk {
 
 // The run itself: batches of random strokes, a resize now and then, the program's memory looked
 // at every second and its life after every batch.
-void sendRandomEvents(harness::XConnection& x, Window window, CountedProgram& program,
+void sendRandomEvents(harness::ObservedRun& run, const CountedFrames& frames,
                       const std::vector<LearntStroke>& learnt, unsigned int seed, Walk& walk,
                       SoakResult& result)
 {
+    harness::XConnection& x = run.x();
+    const Window window = run.window();
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> pickStroke(0, learnt.size() - 1);
     std::uniform_int_distribution<int> pickInterval(minResizeIntervalMs, maxResizeIntervalMs);
     std::uniform_int_distribution<int> pickWidth(minWindowSide, maxWindowWidth);
     std::uniform_int_distribution<int> pickHeight(minWindowSide, maxWindowHeight);
 
-    const FrameCount startCount = program.count();
+    const FrameCount startCount = frames.count();
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration_cast<Clock::duration>(
                                  std::chrono::duration<double>(result.seconds));
@@ -245,7 +250,7 @@ void sendRandomEvents(harness::XConnection& x, Window window, CountedProgram& pr
             }
         }
         XFlush(x.display());
-        result.aliveThroughout = program.process().running();
+        result.aliveThroughout = run.program().running();
         const auto now = Clock::now();
         if (!result.aliveThroughout) {
             break;
@@ -256,27 +261,29 @@ void sendRandomEvents(harness::XConnection& x, Window window, CountedProgram& pr
         }
         if (now >= nextSample) {
             long sampled = 0;
-            sampleMemory(program, result, sampled);
+            sampleMemory(run, result, sampled);
             nextSample += sampleInterval;
         }
         if (!middleSampled && now >= middle) {
-            sampleAtProgramSize(x, window, program, result, result.residentMidKb);
+            sampleAtProgramSize(run, frames, result, result.residentMidKb);
             middleSampled = true;
         }
         nextBatch += batchInterval;
         std::this_thread::sleep_until(nextBatch);
     }
     result.sentSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.framesPerSecond = bench::framesPerSecond(startCount, program.count());
+    result.framesPerSecond = bench::framesPerSecond(startCount, frames.count());
     if (result.aliveThroughout && !middleSampled) {
-        sampleAtProgramSize(x, window, program, result, result.residentMidKb);
+        sampleAtProgramSize(run, frames, result, result.residentMidKb);
     }
 }
 
 // Back at the program's own size, the inverse arrows, as many as the net pan of the walk.
-void undoWalk(harness::XConnection& x, Window window, const std::vector<KeyStroke>& strokes,
-              Walk& walk, SoakResult& result)
+void undoWalk(harness::ObservedRun& run, const std::vector<KeyStroke>& strokes, Walk& walk,
+              SoakResult& result)
 {
+    harness::XConnection& x = run.x();
+    const Window window = run.window();
     x.resize(window, programWindowSide, programWindowSide);
     for (const Pan& pan : arrowPans) {
         const long presses = pan.dx != 0 ? -walk.netX * pan.dx : -walk.netY * pan.dy;
@@ -314,68 +321,61 @@ SoakResult runSoak(double seconds, unsigned int seed)
                  learnt.end());
 
     harness::noteStep("running the soak: the demo's start and warm-up");
-    CountedProgram program;
     // A demo that dies, or whose window stays black, is given up on at once.
-    x.watch(&program.process());
-    struct Unwatch {
-        harness::XConnection& x;
-        ~Unwatch() { x.watch(nullptr); }
-    } unwatch{x};
-    const auto window = x.waitForWindow();
-    if (!window) {
-        throw std::runtime_error("the demo's window did not appear in " +
-                                 harness::describeLimit(harness::defaultTimeout) + ": " +
-                                 x.watchedProgramState());
-    }
-    if (!program.waitForFrames(1, harness::soakProgramLimit)) {
-        throw std::runtime_error(program.process().running()
+    bench::CountedRun counted(x, harness::soakProgramLimit);
+    harness::ObservedRun& run = counted.run();
+    const CountedFrames& frames = counted.frames();
+    if (!frames.waitForFrames(1, harness::soakProgramLimit, run.program())) {
+        throw std::runtime_error(run.program().running()
                                      ? "the demo drew no frame in its first " +
                                            harness::describeLimit(harness::soakProgramLimit)
                                      : "the demo ended before its first frame");
     }
     const auto warmUpEnd = Clock::now() + warmUpLimit;
-    while (program.count().frames < warmFrames && Clock::now() < warmUpEnd &&
-           program.process().running()) {
+    while (frames.count().frames < warmFrames && Clock::now() < warmUpEnd &&
+           run.program().running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds{10});
     }
-    const auto initial = x.waitForDrawnFrame(*window);
-    if (!initial) {
-        throw std::runtime_error("the demo's window shows nothing: " + x.watchedProgramState());
+    run.waitForPicture();
+    if (!run.seen().drawn()) {
+        throw std::runtime_error("the demo's window shows nothing: " + run.seen().blank + "; " +
+                                 x.watchedProgramState());
     }
-    sampleMemory(program, result, result.residentWarmKb);
+    const harness::Image initial = *run.seen().picture;
+    sampleMemory(run, result, result.residentWarmKb);
 
     Walk walk;
     harness::noteStep("running the soak: the random events");
-    sendRandomEvents(x, *window, program, learnt, seed, walk, result);
-    if (!result.aliveThroughout) {
-        result.quit = program.process().waitForExit(std::chrono::milliseconds{0});
-        return result;
+    sendRandomEvents(run, frames, learnt, seed, walk, result);
+    if (result.aliveThroughout) {
+        harness::noteStep(
+            "running the soak: the arrows that undo the walk, and the picture after them");
+        undoWalk(run, strokes, walk, result);
+        harness::Image last;
+        result.pictureRestored =
+            x.waitForFrame(
+                 run.window(), [&](const harness::Image& frame) { return frame == initial; },
+                 harness::soakProgramLimit, &last)
+                .has_value();
+        result.finalOffsetX = frames.record().translateX.load();
+        result.finalOffsetY = frames.record().translateY.load();
+        if (!result.pictureRestored) {
+            const std::string first = harness::artifactPath("soak-first-frame");
+            const std::string final = harness::artifactPath("soak-last-frame");
+            harness::writePng(initial, first);
+            harness::writePng(last, final);
+            result.savedFrames = first + " and " + final;
+        }
+        sampleAtProgramSize(run, frames, result, result.residentEndKb);
+        result.aliveThroughout = run.program().running();
+        // q, as a real key press, must still end it.
+        harness::noteStep("running the soak: the demo's exit on q");
     }
-    harness::noteStep(
-        "running the soak: the arrows that undo the walk, and the picture after them");
-    undoWalk(x, *window, strokes, walk, result);
-    harness::Image last;
-    result.pictureRestored =
-        x.waitForFrame(
-             *window, [&](const harness::Image& frame) { return frame == *initial; },
-             harness::soakProgramLimit, &last)
-            .has_value();
-    result.finalOffsetX = program.record().translateX.load();
-    result.finalOffsetY = program.record().translateY.load();
-    if (!result.pictureRestored) {
-        const std::string first = harness::artifactPath("soak-first-frame");
-        const std::string final = harness::artifactPath("soak-last-frame");
-        harness::writePng(*initial, first);
-        harness::writePng(last, final);
-        result.savedFrames = first + " and " + final;
-    }
-    sampleAtProgramSize(x, *window, program, result, result.residentEndKb);
-    result.aliveThroughout = result.aliveThroughout && program.process().running();
-
-    // q, as a real key press, must still end it.
-    harness::noteStep("running the soak: the demo's exit on q");
-    x.pressKey(*window, XK_q);
-    result.quit = program.process().waitForExit(harness::soakProgramLimit);
+    // The run's end: q where the demo still runs, or how it died.
+    const harness::Observation seen = run.end(harness::Ending::quitKey);
+    result.died = seen.died;
+    result.stuck = seen.stuck ? harness::describe(*seen.stuck, "  ") : std::string();
+    result.quit = seen.stuck ? std::nullopt : seen.exit;
     return result;
 }
 

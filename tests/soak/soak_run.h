@@ -44,7 +44,9 @@ struct SoakResult {
     bool pictureRestored = false;
     std::string savedFrames; // where the first and last frames went when they differ
 
-    std::optional<harness::ExitResult> quit; // after q, if the program ended
+    std::optional<harness::ExitResult> quit; // after q, if the program ended; or its own end
+    std::string died;  // how it ended by itself before q, in words (harness::describeEnd)
+    std::string stuck; // where its main thread was when q did not end it
 };
 
 // Runs the soak for the given time, the events drawn from a generator seeded with seed.

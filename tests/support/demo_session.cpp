@@ -5,13 +5,14 @@ namespace window_tests {
 
 namespace {
 
-// The run of a program with the options' arguments and display.
+// The run of a program with the options' arguments, display and environment.
 harness::RunPlan sessionPlan(const std::string& program, const harness::ChildOptions& options)
 {
     harness::RunPlan plan;
     plan.program = program;
     plan.arguments = options.arguments;
     plan.display = options.display;
+    plan.environment = options.environment;
     return plan;
 }
 

@@ -55,9 +55,9 @@ struct CaseName {
 // every failure during the run says which server it happened on.
 class DemoSession {
 public:
-    // The program under test, or another one, started with the options' arguments and display.
-    // Every wait of the session's connection ends at once when the program has ended: a window
-    // or a frame that a dead program was to show never comes.
+    // The program under test, or another one, started with the options' arguments, display and
+    // environment. Every wait of the session's connection ends at once when the program has
+    // ended: a window or a frame that a dead program was to show never comes.
     explicit DemoSession(const harness::ChildOptions& options = {});
     DemoSession(const std::string& program, const harness::ChildOptions& options);
     DemoSession(const DemoSession&) = delete;

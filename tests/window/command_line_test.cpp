@@ -89,6 +89,24 @@ TEST_P(NoDisplay, EndsWithTheToolkitsMessageAloneAndANonZeroStatus)
 INSTANTIATE_TEST_SUITE_P(CommandLine, NoDisplay, ::testing::ValuesIn(noDisplayCases),
                          window_tests::CaseName());
 
+// A variable that the run's plan sets reaches the program over the test's own: here a DISPLAY
+// that names no server, which the toolkit tries, and gives up on before any window.
+TEST(RunPlan, SetsTheProgramsEnvironment)
+{
+    const std::string display = unusedDisplay();
+    harness::RunPlan plan;
+    plan.environment = {{"DISPLAY", display}};
+    harness::XConnection x;
+    harness::ObservedRun run(x, plan);
+    EXPECT_FALSE(run.waitForWindow());
+    const harness::Observation seen = run.end();
+    EXPECT_TRUE(seen.endedBeforeQ);
+    ASSERT_TRUE(seen.exit);
+    EXPECT_TRUE(seen.exit->exited && seen.exit->status != 0) << harness::describe(*seen.exit);
+    EXPECT_EQ(seen.standardError, std::string("freeglut (") + harness::demoBinary() +
+                                      "): failed to open display '" + display + "'\n");
+}
+
 // A run that draws, pans and is closed by the window manager: not one byte on either stream.
 TEST(Output, ANormalRunPrintsNothingOnEitherStream)
 {
