@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <utility>
@@ -27,11 +26,9 @@ struct HelperRun {
 
 // Runs a helper to its end, for at most `patience`. Its failure is an end with another status
 // than 0, unless what it wrote on standard error holds `failureAllowed`.
-HelperRun runHelper(const std::string& program, const std::vector<std::string>& arguments,
+HelperRun runHelper(const std::string& program, ChildOptions options,
                     std::chrono::milliseconds patience, const std::string& failureAllowed = {})
 {
-    ChildOptions options;
-    options.arguments = arguments;
     ChildProcess helper(program, options);
     const std::optional<ExitResult> ended = helper.waitForExit(patience);
     if (!ended) {
@@ -45,25 +42,6 @@ HelperRun runHelper(const std::string& program, const std::vector<std::string>& 
     }
     return run;
 }
-
-// Mesa's driver set to one name while it lives (GALLIUM_DRIVER), and put back as it was after.
-class ScopedDriver {
-public:
-    explicit ScopedDriver(const char* driver)
-    {
-        if (const char* before = std::getenv(variable)) {
-            before_ = before;
-        }
-        setenv(variable, driver, 1);
-    }
-    ~ScopedDriver() { before_ ? setenv(variable, before_->c_str(), 1) : unsetenv(variable); }
-    ScopedDriver(const ScopedDriver&) = delete;
-    ScopedDriver& operator=(const ScopedDriver&) = delete;
-
-private:
-    static constexpr const char* variable = "GALLIUM_DRIVER";
-    std::optional<std::string> before_;
-};
 
 // The errors of a replay, as glretrace prints them: "28: message: major api error 1:
 // GL_INVALID_OPERATION in glBegin" where the driver names the call that raised it (KHR_debug),
@@ -132,13 +110,13 @@ void readTrace(const std::string& path, const RunPlan& plan, Observation& seen)
     if (!seen.drawn() || seen.stuck) {
         calls = calls < 0 ? unshownCallsRead : std::min(calls, unshownCallsRead);
     }
-    std::vector<std::string> arguments = {"dump", "--call-nos=yes", "--arg-names=no",
-                                          "--color=never"};
+    ChildOptions dumpOptions;
+    dumpOptions.arguments = {"dump", "--call-nos=yes", "--arg-names=no", "--color=never"};
     if (calls >= 0) {
-        arguments.push_back("--calls=0-" + std::to_string(calls));
+        dumpOptions.arguments.push_back("--calls=0-" + std::to_string(calls));
     }
-    arguments.push_back(path);
-    HelperRun dump = runHelper("apitrace", arguments, plan.patience);
+    dumpOptions.arguments.push_back(path);
+    HelperRun dump = runHelper("apitrace", std::move(dumpOptions), plan.patience);
     if (dump.failure) {
         seen.unreadable = std::move(dump.failure);
         return;
@@ -168,8 +146,11 @@ void replayFirstFrame(const std::string& path, const RunPlan& plan, Observation&
     if (lastCall >= 0) {
         arguments.insert(arguments.begin(), "--dump-state=" + std::to_string(lastCall));
     }
-    const ScopedDriver llvmpipe("llvmpipe");
-    HelperRun replay = runHelper("glretrace", arguments, plan.patience, "failed to dump state");
+    ChildOptions replayOptions;
+    replayOptions.arguments = std::move(arguments);
+    replayOptions.environment.emplace_back("GALLIUM_DRIVER", "llvmpipe");
+    HelperRun replay =
+        runHelper("glretrace", std::move(replayOptions), plan.patience, "failed to dump state");
     if (replay.failure) {
         seen.failedReplay = std::move(replay.failure);
         return;
@@ -202,12 +183,9 @@ ObservedRun::ObservedRun(XConnection& x, RunPlan plan) : x_(x), plan_(std::move(
         // Every GL and GLX call with the stack that made it, so that the calls can name the line
         // of the program's source.
         options.wrapper = {"apitrace", "trace", "--api", "gl", "-o", traceFile_.path()};
-        setenv("APITRACE_BACKTRACE", "gl*", 1);
+        options.environment.emplace_back("APITRACE_BACKTRACE", "gl*");
     }
     program_.emplace(plan_.program, options);
-    if (plan_.traced) {
-        unsetenv("APITRACE_BACKTRACE");
-    }
     // A program that dies ends every wait at once.
     x_.watch(&*program_);
 }
