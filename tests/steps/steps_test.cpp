@@ -337,6 +337,14 @@ std::vector<std::string> filesEnding(const std::string& directory, const std::st
     return names;
 }
 
+// A picture's pixel at a column and a row from the top.
+std::uint32_t pixelAt(const harness::Image& picture, int column, int imageRow)
+{
+    return picture
+        .pixels[static_cast<std::size_t>(imageRow) * static_cast<std::size_t>(picture.width) +
+                static_cast<std::size_t>(column)];
+}
+
 // A strip's tiles, left to right: each a run of columns with a pixel that is not the background
 // between them.
 std::vector<harness::Image> tilesOf(const harness::Image& strip)
@@ -347,8 +355,7 @@ std::vector<harness::Image> tilesOf(const harness::Image& strip)
     for (int column = 0; column <= strip.width; ++column) {
         bool drawn = false;
         for (int row = 0; column < strip.width && row < strip.height && !drawn; ++row) {
-            drawn =
-                strip.pixels[static_cast<std::size_t>(row * strip.width + column)] != background;
+            drawn = pixelAt(strip, column, row) != background;
         }
         if (drawn && first < 0) {
             first = column;
@@ -356,8 +363,7 @@ std::vector<harness::Image> tilesOf(const harness::Image& strip)
             harness::Image tile{column - first, strip.height, {}};
             for (int row = 0; row < strip.height; ++row) {
                 for (int c = first; c < column; ++c) {
-                    tile.pixels.push_back(
-                        strip.pixels[static_cast<std::size_t>(row * strip.width + c)]);
+                    tile.pixels.push_back(pixelAt(strip, c, row));
                 }
             }
             tiles.push_back(std::move(tile));
@@ -378,7 +384,7 @@ std::optional<scene_mapping::WindowPoint> ringCentre(const harness::Image& tile)
     int bottom = -1;
     for (int row = 0; row < tile.height; ++row) {
         for (int column = 0; column < tile.width; ++column) {
-            if (tile.pixels[static_cast<std::size_t>(row * tile.width + column)] == cyan) {
+            if (pixelAt(tile, column, row) == cyan) {
                 left = std::min(left, column);
                 bottom = std::max(bottom, row);
             }
