@@ -25,8 +25,9 @@ bench:
 	bench/run
 
 # Remakes what is made from the program and the tour: docs/screenshot.png from the program, then
-# the tour's labelled docs/gallery.png and the icon packaging/tavrilon.png from it, and the lists
-# of what each quadrant shows from the tour's table. After any change to what the program draws,
+# the tour's labelled docs/gallery.png and the icon packaging/tavrilon.png from it, the tour's
+# strips and animation of the first frame's steps in docs/steps/, and the lists of what each
+# quadrant shows from the tour's table. After any change to what the program draws,
 # to its description or to that table.
 pictures:
 	tools/remake-pictures

@@ -606,14 +606,6 @@ std::string modeText(const gallery::Element& element, const std::string& note)
     return note.empty() ? text : text + " " + note;
 }
 
-// The modes whose picture shows the order of the vertices: their vertices are numbered. In
-// GL_LINES, GL_POINTS and GL_TRIANGLES each piece stands alone, so the order shows nothing.
-bool orderShows(gallery::Mode mode)
-{
-    using gallery::Mode;
-    return mode != Mode::lines && mode != Mode::points && mode != Mode::triangles;
-}
-
 // A label that the rule cannot place, with what is in the way of the nearest place tried.
 struct Unplaceable : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -647,7 +639,7 @@ std::vector<Label> placeNumbers(std::size_t e, const Drawing& drawing,
 {
     const gallery::Element& element = gallery::scene()[e];
     std::vector<Label> numbers;
-    if (!orderShows(element.mode)) {
+    if (!gallery::orderShows(element.mode)) {
         return numbers;
     }
     const auto count = static_cast<double>(element.vertices.size());

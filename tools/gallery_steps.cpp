@@ -4,17 +4,20 @@
 // vertices, and how many pixels that lit), with the picture that the window would show had the
 // frame ended there: the calls up to that step drawn again by the real driver, the open batch
 // ended and the frame flushed.
-//   gallery_steps [--plain] PROGRAM DIRECTORY
+//   gallery_steps [--plain] [--strips] PROGRAM DIRECTORY
 // PROGRAM is a tavrilon built with debug information, so that the trace names source lines.
 // DIRECTORY gets step-NNN.png for each step, what the step changed marked (orange where it lit
 // pixels, blue where it darkened them) and the vertex just sent ringed and numbered in cyan, and
 // batch-NN.png, a contact sheet of each batch's steps; --plain also writes each step's picture
-// unmarked, as plain/step-NNN.png; steps.txt indexes the steps for their window
-// (tools/gallery_step_viewer). A call that the steps cannot draw again is named, with its
-// line, and the steps stop there. Status 0 when every call of the frame was stepped, 1 when the
-// steps stopped short, a contact sheet could not be written or the program gave no whole first
-// frame, 2 when it could not be run.
+// unmarked, as plain/step-NNN.png; --strips also writes strips/NAME.png (triangle-strip.png) for
+// each element whose picture shows its vertices' order: its vertices' steps side by side, cut as
+// its contact sheet is, at 1:1 (the tour's strips, tools/step-pictures). steps.txt indexes the
+// steps for their window (tools/gallery_step_viewer). A call that the steps cannot draw again is
+// named, with its line, and the steps stop there. Status 0 when every call of the frame was
+// stepped, 1 when the steps stopped short, a contact sheet could not be written or the program gave
+// no whole first frame, 2 when it could not be run.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -52,7 +55,7 @@ constexpr std::uint32_t vertexMark = 0x00FFFF; // cyan: the vertex just sent, an
 constexpr double ringRadius = 6.0;             // pixels, round the vertex just sent
 constexpr int labelReach = 10; // pixels: the ring, and a digit of its number beside it
 // A contact sheet shows each step cut to the batch's box, this many pixels round it, and each
-// cut enlarged to fit a tile of this size.
+// cut enlarged to fit a tile of this size; a strip shows the vertices' steps so cut, at 1:1.
 constexpr int sheetMargin = 12;
 constexpr int sheetTile = 240;
 // The labels' font: DejaVu Sans from Debian's fonts-dejavu-core, as tools/label-gallery has it.
@@ -73,6 +76,8 @@ struct Batch {
     std::vector<SentVertex> vertices;
     std::string name;     // "the triangle strip", or "the GL_QUADS batch"
     bool matched = false; // whether it is an element of the gallery's description
+    bool ordered = false; // whether it is one whose picture shows its vertices' order
+    std::string element;  // the description's name of it, "triangle strip"; empty when unmatched
     // Where its glEnd is missing, so that it runs on through the next glBegin: how many vertices
     // it had before (the element it was meant to be); 0 for a batch that does not run on.
     std::size_t ownVertices = 0;
@@ -100,10 +105,10 @@ std::string sourceOf(const trace::Call& call)
     return call.source.empty() ? "its source line is not known" : call.source;
 }
 
-// The description's name of the element that the batch draws, mode and vertices alike (those it
-// had before it ran on, where its glEnd is missing); the axes are one batch of two elements.
-// Empty when no element matches.
-std::string elementName(const Batch& batch)
+// The description's element that the batch draws, mode and vertices alike (those it had before
+// it ran on, where its glEnd is missing); the axes are one batch of two elements, named "axes".
+// None when no element matches.
+std::optional<gallery::Element> describedElement(const Batch& batch)
 {
     std::vector<gallery::Element> candidates = gallery::elements();
     gallery::Element axes = gallery::axes().front();
@@ -126,10 +131,10 @@ std::string elementName(const Batch& batch)
                    std::abs(element.vertices[i].y - batch.vertices[i].y) < tolerance;
         }
         if (same) {
-            return element.name;
+            return element;
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 // The frame's batches, and each call's place in them.
@@ -142,7 +147,8 @@ std::vector<Batch> findBatches(const std::vector<trace::Call>& frame, std::vecto
         const trace::Call& call = frame[i];
         if (call.name == "glBegin" && !open && !call.arguments.empty()) {
             open = true;
-            batches.push_back(Batch{call.arguments[0], i, frame.size(), {}, {}, false, 0});
+            batches.push_back(
+                Batch{call.arguments[0], i, frame.size(), {}, {}, false, false, {}, 0});
         } else if (call.name == "glBegin" && open && batches.back().ownVertices == 0) {
             batches.back().ownVertices = batches.back().vertices.size();
         }
@@ -161,9 +167,11 @@ std::vector<Batch> findBatches(const std::vector<trace::Call>& frame, std::vecto
         }
     }
     for (Batch& batch : batches) {
-        const std::string name = elementName(batch);
-        batch.matched = !name.empty();
-        batch.name = batch.matched ? "the " + name : "the " + batch.mode + " batch";
+        const std::optional<gallery::Element> element = describedElement(batch);
+        batch.matched = element.has_value();
+        batch.ordered = batch.matched && gallery::orderShows(element->mode);
+        batch.element = batch.matched ? element->name : "";
+        batch.name = batch.matched ? "the " + element->name : "the " + batch.mode + " batch";
     }
     return batches;
 }
@@ -585,10 +593,30 @@ struct PendingSheet {
     std::unique_ptr<harness::ChildProcess> montage;
 };
 
-// Starts writing a batch's contact sheet: each of its steps cut to the box round everything the
-// batch changed and every vertex it sent.
+// How a sheet sets out its steps: a contact sheet of a batch's steps, six a row, each enlarged
+// and labelled; or a strip of an element's vertices, in one row, each at 1:1 and unlabelled (the
+// vertex's ringed number says which it is).
+struct SheetLayout {
+    std::string geometry; // montage's -geometry: each tile's size, and the gap round it
+    std::string tiles;    // montage's -tile: columns x rows
+    bool labelled = false;
+};
+
+SheetLayout contactSheet()
+{
+    return {std::to_string(sheetTile) + "x" + std::to_string(sheetTile) + "+4+4", "6x", true};
+}
+
+SheetLayout strip(std::size_t steps)
+{
+    return {"+2+2", std::to_string(steps) + "x1", false};
+}
+
+// Starts writing a batch's sheet: each of its steps cut to the box round everything the batch
+// changed and every vertex it sent.
 PendingSheet startSheet(const std::vector<SheetEntry>& entries, Box box, int width, int height,
-                        const std::string& path, const std::string& batchName)
+                        const SheetLayout& layout, const std::string& path,
+                        const std::string& batchName)
 {
     box.left = std::max(0, box.left - sheetMargin);
     box.top = std::max(0, box.top - sheetMargin);
@@ -598,16 +626,14 @@ PendingSheet startSheet(const std::vector<SheetEntry>& entries, Box box, int wid
                              std::to_string(box.bottom - box.top + 1) + "+" +
                              std::to_string(box.left) + "+" + std::to_string(box.top) + "]";
     harness::ChildOptions options;
-    options.arguments = {
-        "-font",       sheetFont,
-        "-background", "#303030",
-        "-fill",       "white",
-        "-filter",     "point",
-        "-geometry",   std::to_string(sheetTile) + "x" + std::to_string(sheetTile) + "+4+4",
-        "-tile",       "6x"};
+    options.arguments = {"-font",     sheetFont,       "-background", "#303030",
+                         "-fill",     "white",         "-filter",     "point",
+                         "-geometry", layout.geometry, "-tile",       layout.tiles};
     for (const SheetEntry& entry : entries) {
-        options.arguments.insert(options.arguments.end(),
-                                 {"-label", entry.label, entry.picture + crop});
+        if (layout.labelled) {
+            options.arguments.insert(options.arguments.end(), {"-label", entry.label});
+        }
+        options.arguments.push_back(entry.picture + crop);
     }
     options.arguments.push_back(path);
     return {path, batchName, std::make_unique<harness::ChildProcess>("montage", options)};
@@ -673,7 +699,22 @@ bool noWholeFrame(const harness::Observation& run, const trace::Frames& frames)
     return false;
 }
 
-int step(const std::string& program, const std::string& directory, bool plain)
+// The file name of an element's strip: "triangle strip" gives "triangle-strip.png".
+std::string stripFile(const std::string& element)
+{
+    std::string name;
+    for (const char c : element) {
+        const bool kept = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        if (kept) {
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!name.empty() && name.back() != '-') {
+            name += '-';
+        }
+    }
+    return name + ".png";
+}
+
+int step(const std::string& program, const std::string& directory, bool plain, bool strips)
 {
     harness::RunPlan plan;
     plan.program = program;
@@ -711,6 +752,9 @@ int step(const std::string& program, const std::string& directory, bool plain)
     }
 
     std::filesystem::create_directories(plain ? directory + "/plain" : directory);
+    if (strips) {
+        std::filesystem::create_directories(directory + "/strips");
+    }
     // The steps' index, for their window (tools/gallery_step_viewer): a line per step, its
     // batch's number (0 outside every batch), a tab, and the step's line.
     std::ofstream index(directory + "/steps.txt");
@@ -728,6 +772,7 @@ int step(const std::string& program, const std::string& directory, bool plain)
         std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), harness::black)};
     std::vector<trace::Call> prefix;
     std::vector<SheetEntry> sheet;
+    std::vector<SheetEntry> vertexSteps; // the batch's steps that send a vertex, for its strip
     std::vector<PendingSheet> sheets;
     Box box;
     bool stipple = false;
@@ -831,17 +876,31 @@ int step(const std::string& program, const std::string& directory, bool plain)
                 {path, "step " + std::to_string(i + 1) +
                            (place.vertex > 0 ? ": vertex " + std::to_string(place.vertex)
                                              : ": " + call.name)});
+            if (place.vertex > 0) {
+                vertexSteps.push_back(sheet.back());
+            }
             if (i == batch->end || i + 1 == frame.size()) {
                 const std::string sheetPath =
                     numbered(directory, "batch-", static_cast<std::size_t>(place.batch) + 1, 2);
                 if (box.right >= box.left) {
-                    sheets.push_back(startSheet(sheet, box, width, height, sheetPath, batch->name));
+                    sheets.push_back(startSheet(sheet, box, width, height, contactSheet(),
+                                                sheetPath, batch->name));
                     std::cout << "  " << batch->name << ", contact sheet: " << sheetPath << "\n";
-                } else {
+                }
+                // An element whose picture shows its vertices' order, in a strip of them.
+                if (strips && box.right >= box.left && batch->ordered && batch->ownVertices == 0) {
+                    const std::string stripPath =
+                        directory + "/strips/" + stripFile(batch->element);
+                    sheets.push_back(startSheet(vertexSteps, box, width, height,
+                                                strip(vertexSteps.size()), stripPath, batch->name));
+                    std::cout << "  " << batch->name << ", vertex by vertex: " << stripPath << "\n";
+                }
+                if (box.right < box.left) {
                     std::cout << "  " << batch->name
                               << ", contact sheet: none, since the batch changed no pixel\n";
                 }
                 sheet.clear();
+                vertexSteps.clear();
                 box = Box{};
             }
         }
@@ -855,16 +914,18 @@ int step(const std::string& program, const std::string& directory, bool plain)
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    const bool plain = !arguments.empty() && arguments[0] == "--plain";
-    if (plain) {
+    bool plain = false;
+    bool strips = false;
+    while (!arguments.empty() && (arguments[0] == "--plain" || arguments[0] == "--strips")) {
+        (arguments[0] == "--plain" ? plain : strips) = true;
         arguments.erase(arguments.begin());
     }
     if (arguments.size() != 2) {
-        std::cerr << "usage: " << argv[0] << " [--plain] PROGRAM DIRECTORY\n";
+        std::cerr << "usage: " << argv[0] << " [--plain] [--strips] PROGRAM DIRECTORY\n";
         return 2;
     }
     try {
-        return step(arguments[0], arguments[1], plain);
+        return step(arguments[0], arguments[1], plain, strips);
     } catch (const std::exception& failure) {
         std::cerr << argv[0] << ": " << failure.what() << "\n";
         return 2;

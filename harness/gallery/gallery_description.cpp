@@ -116,6 +116,11 @@ std::string glName(Mode mode)
     return "?";
 }
 
+bool orderShows(Mode mode)
+{
+    return mode != Mode::lines && mode != Mode::points && mode != Mode::triangles;
+}
+
 const std::vector<Element>& axes()
 {
     static const std::vector<Element> elements = buildAxes();

@@ -36,6 +36,11 @@ enum class Mode {
 // The mode by its GL name, e.g. "GL_LINE_LOOP".
 std::string glName(Mode mode);
 
+// Whether the picture shows the order the mode takes its vertices in: false for GL_LINES,
+// GL_POINTS and GL_TRIANGLES, where each piece stands alone. The labelled picture numbers the
+// vertices of these modes, and the tour shows their elements vertex by vertex.
+bool orderShows(Mode mode);
+
 // A stipple pattern that keeps every pixel: a solid line.
 constexpr std::uint16_t solid = 0xFFFF;
 

@@ -1,22 +1,29 @@
 // The learner's steps (tools/gallery_steps) on the program as built and on fixtures: each step's
 // picture is the expected picture of the frame cut short there, and each step line says what GL
-// made of the call, a changed mode, a batch left open, an unknown call and a death included.
+// made of the call, a changed mode, a batch left open, an unknown call and a death included; and
+// the tour's pictures made of them (tools/step-pictures), its strips and its animation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "child_process.h"
+#include "described_frame.h"
 #include "expected_picture.h"
 #include "gallery_description.h"
 #include "image.h"
 #include "pixel_probe.h"
+#include "scene_mapping.h"
 #include "time_scale.h"
 
 namespace {
@@ -47,7 +54,7 @@ const Stepped& stepped(const std::string& program, const char* name)
     Stepped& run = runs[name];
     run.directory = std::string(workDir) + "/" + name;
     harness::ChildOptions options;
-    options.arguments = {"--plain", program, run.directory};
+    options.arguments = {"--plain", "--strips", program, run.directory};
     harness::ChildProcess tool(stepsTool, options);
     const std::optional<harness::ExitResult> end = tool.waitForExit(toolPatience);
     if (!end) {
@@ -291,6 +298,222 @@ TEST(GallerySteps, IndexEachStepWithItsBatchForTheWindow)
     }
     EXPECT_EQ(indexed, printed);
     EXPECT_EQ(static_cast<std::size_t>(batchesOpened), galleryBatches().size());
+}
+
+// The elements whose picture shows the order of their vertices, each with its strip's file, its
+// number of vertices, typed from the gallery's numbers, and its row of the tour's table.
+struct StripOf {
+    std::string element;
+    std::string file;
+    std::size_t vertices;
+    std::string row; // the row's first column
+};
+
+const std::vector<StripOf>& orderedElements()
+{
+    static const std::vector<StripOf> strips = {
+        {"line strip", "line-strip.png", 4, "upper left: a line strip"},
+        {"line loop", "line-loop.png", 4, "upper left: a line loop"},
+        {"triangle strip", "triangle-strip.png", 5, "upper right: a triangle strip"},
+        {"triangle fan", "triangle-fan.png", 5, "upper right: a triangle fan"},
+        {"quad", "quad.png", 4, "lower left: a quadrilateral"},
+        {"quad strip", "quad-strip.png", 6, "lower left: a quad strip"},
+        {"pentagon", "pentagon.png", 5, "lower right: a pentagon"}};
+    return strips;
+}
+
+// The files of a directory that end so, by name.
+std::vector<std::string> filesEnding(const std::string& directory, const std::string& end)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > end.size() &&
+            name.compare(name.size() - end.size(), end.size(), end) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A picture's pixel at a column and a row from the top.
+std::uint32_t pixelAt(const harness::Image& picture, int column, int imageRow)
+{
+    return picture
+        .pixels[static_cast<std::size_t>(imageRow) * static_cast<std::size_t>(picture.width) +
+                static_cast<std::size_t>(column)];
+}
+
+// A strip's tiles, left to right: each a run of columns with a pixel that is not the background
+// between them.
+std::vector<harness::Image> tilesOf(const harness::Image& strip)
+{
+    constexpr std::uint32_t background = 0x303030; // the sheets' grey between the tiles
+    std::vector<harness::Image> tiles;
+    int first = -1;
+    for (int column = 0; column <= strip.width; ++column) {
+        bool drawn = false;
+        for (int row = 0; column < strip.width && row < strip.height && !drawn; ++row) {
+            drawn = pixelAt(strip, column, row) != background;
+        }
+        if (drawn && first < 0) {
+            first = column;
+        } else if (!drawn && first >= 0) {
+            harness::Image tile{column - first, strip.height, {}};
+            for (int row = 0; row < strip.height; ++row) {
+                for (int c = first; c < column; ++c) {
+                    tile.pixels.push_back(pixelAt(strip, c, row));
+                }
+            }
+            tiles.push_back(std::move(tile));
+            first = -1;
+        }
+    }
+    return tiles;
+}
+
+// The centre of the cyan ring round the vertex just sent, in the tile's image coordinates (row 0
+// at the top): its number is drawn above and to the right of it, so the ring holds the cyan
+// pixels furthest left and furthest down.
+std::optional<scene_mapping::WindowPoint> ringCentre(const harness::Image& tile)
+{
+    constexpr std::uint32_t cyan = 0x00FFFF;
+    constexpr double radius = 6.0; // pixels, as the steps ring a vertex
+    int left = tile.width;
+    int bottom = -1;
+    for (int row = 0; row < tile.height; ++row) {
+        for (int column = 0; column < tile.width; ++column) {
+            if (pixelAt(tile, column, row) == cyan) {
+                left = std::min(left, column);
+                bottom = std::max(bottom, row);
+            }
+        }
+    }
+    if (bottom < 0) {
+        return std::nullopt;
+    }
+    return scene_mapping::WindowPoint{left + radius, bottom - radius};
+}
+
+// Each element whose vertices' order shows has a strip, and nothing else has one: a tile for
+// each of its vertices, the vertex ringed in tile k where the gallery puts vertex k.
+TEST(GallerySteps, StripEachOrderedElementVertexByVertex)
+{
+    const Stepped& run = galleryRun();
+    const std::string strips = run.directory + "/strips";
+    ASSERT_TRUE(std::filesystem::is_directory(strips)) << run.output;
+    std::vector<std::string> expected;
+    for (const StripOf& strip : orderedElements()) {
+        expected.push_back(strip.file);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesEnding(strips, ".png"), expected);
+
+    constexpr double nearEnough = 2.0; // pixels, the ring's centre against the vertex's
+    for (const StripOf& strip : orderedElements()) {
+        const std::optional<harness::Image> picture = harness::readPng(strips + "/" + strip.file);
+        ASSERT_TRUE(picture) << "no strip " << strip.file << " for the " << strip.element;
+        const std::vector<harness::Image> tiles = tilesOf(*picture);
+        ASSERT_EQ(tiles.size(), strip.vertices)
+            << strip.file << ": a tile for each vertex of the " << strip.element;
+        const std::vector<gallery::Vertex>& vertices = gallery::element(strip.element).vertices;
+        const auto first = scene_mapping::sceneToWindow(vertices[0].x, vertices[0].y);
+        const std::optional<scene_mapping::WindowPoint> firstRing = ringCentre(tiles[0]);
+        ASSERT_TRUE(firstRing) << strip.file << ": no vertex ringed in its first tile";
+        for (std::size_t k = 1; k < tiles.size(); ++k) {
+            const auto vertex = scene_mapping::sceneToWindow(vertices[k].x, vertices[k].y);
+            const std::optional<scene_mapping::WindowPoint> ring = ringCentre(tiles[k]);
+            ASSERT_TRUE(ring) << strip.file << ": no vertex ringed in tile " << k + 1;
+            // Image rows run down, window rows up.
+            EXPECT_NEAR(ring->x - firstRing->x, vertex.x - first.x, nearEnough)
+                << strip.file << ", tile " << k + 1 << ": not vertex " << k + 1 << " of the "
+                << strip.element;
+            EXPECT_NEAR(ring->y - firstRing->y, first.y - vertex.y, nearEnough)
+                << strip.file << ", tile " << k + 1 << ": not vertex " << k + 1 << " of the "
+                << strip.element;
+        }
+    }
+}
+
+// tools/step-pictures, which make pictures runs: the strips, and an animation with a frame for
+// each call of the frame, in order, each the step's marked picture.
+TEST(GallerySteps, MakeTheToursPicturesOfTheSteps)
+{
+    const Stepped& run = galleryRun();
+    const std::string made = std::string(workDir) + "/tour";
+    harness::ChildOptions options;
+    options.arguments = {stepsTool, harness::builtBinary(), made};
+    harness::ChildProcess pictures(std::string(sourceDir) + "/tools/step-pictures", options);
+    const std::optional<harness::ExitResult> end = pictures.waitForExit(toolPatience);
+    if (!end) {
+        pictures.kill();
+    }
+    ASSERT_TRUE(end && end->exited && end->status == 0)
+        << "tools/step-pictures failed: " << pictures.standardError();
+    std::vector<std::string> expected;
+    for (const StripOf& strip : orderedElements()) {
+        expected.push_back(strip.file);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesEnding(made, ".png"), expected);
+
+    // The frames of an earlier run are not this one's.
+    const std::string frames = made + "/frames";
+    std::filesystem::remove_all(frames);
+    std::filesystem::create_directories(frames);
+    harness::ChildOptions split;
+    split.arguments = {made + "/first-frame.gif", "-coalesce", frames + "/frame-%03d.png"};
+    harness::ChildProcess convert("convert", split);
+    const std::optional<harness::ExitResult> splitEnd = convert.waitForExit(toolPatience);
+    if (!splitEnd) {
+        convert.kill();
+    }
+    ASSERT_TRUE(splitEnd && splitEnd->exited && splitEnd->status == 0) << convert.standardError();
+    const std::size_t steps = trace::expectedFrame().size();
+    ASSERT_EQ(filesEnding(frames, ".png").size(), steps)
+        << "the animation has not a frame for each of the frame's " << steps << " calls";
+    for (std::size_t step = 1; step <= steps; ++step) {
+        std::ostringstream frame;
+        frame << frames << "/frame-" << std::setw(3) << std::setfill('0') << step - 1 << ".png";
+        std::ostringstream marked;
+        marked << run.directory << "/step-" << std::setw(3) << std::setfill('0') << step << ".png";
+        const std::optional<harness::Image> shown = harness::readPng(frame.str());
+        const std::optional<harness::Image> stepped = harness::readPng(marked.str());
+        ASSERT_TRUE(shown && stepped) << frame.str() << ", " << marked.str();
+        EXPECT_TRUE(shown->pixels == stepped->pixels)
+            << "frame " << step << " of the animation is not the picture of step " << step;
+    }
+}
+
+// The tour shows each strip in its element's row, and the animation.
+TEST(GallerySteps, TheTourShowsEachStripAndTheAnimation)
+{
+    std::ifstream tour(std::string(sourceDir) + "/docs/tour.md");
+    ASSERT_TRUE(tour);
+    std::vector<std::string> rows;
+    std::string text;
+    for (std::string line; std::getline(tour, line);) {
+        text += line + "\n";
+        if (line.rfind("| ", 0) == 0) {
+            rows.push_back(line);
+        }
+    }
+    EXPECT_NE(text.find("](steps/first-frame.gif)"), std::string::npos);
+    for (const StripOf& strip : orderedElements()) {
+        const std::string shown = "](steps/" + strip.file + ")";
+        std::size_t rowsShowing = 0;
+        for (const std::string& row : rows) {
+            if (row.find(shown) != std::string::npos) {
+                ++rowsShowing;
+                EXPECT_EQ(row.rfind("| " + strip.row + " |", 0), 0U)
+                    << strip.file << " is shown in a row that is not the " << strip.element
+                    << "'s (\"" << strip.row << "\"): " << row;
+            }
+        }
+        EXPECT_EQ(rowsShowing, 1U)
+            << "docs/tour.md's table shows " << strip.file << " in " << rowsShowing << " rows";
+    }
 }
 
 TEST(FixtureSteps, AChangedModeIsSteppedInItsOwnMode)

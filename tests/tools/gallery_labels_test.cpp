@@ -51,7 +51,7 @@ WindowPoint inWindow(const gallery::Vertex& vertex)
 
 // The modes whose picture shows the order of the vertices: the labelled picture numbers them.
 // In GL_LINES, GL_POINTS and GL_TRIANGLES each piece stands alone, so the order shows nothing.
-bool orderShows(gallery::Mode mode)
+bool verticesNumbered(gallery::Mode mode)
 {
     using gallery::Mode;
     return mode != Mode::lines && mode != Mode::points && mode != Mode::triangles;
@@ -450,7 +450,7 @@ TEST_F(GalleryPicture, NumbersTheVerticesInSubmissionOrderNextToEachVertex)
                 numbers.push_back(&label);
             }
         }
-        if (!orderShows(element.mode)) {
+        if (!verticesNumbered(element.mode)) {
             EXPECT_TRUE(numbers.empty())
                 << "the " << element.name << " has vertex numbers, though in "
                 << gallery::glName(element.mode) << " their order shows nothing";
