@@ -88,9 +88,8 @@ if(tavrilon_tests_choice STREQUAL "AUTO" OR tavrilon_tests_choice)
   if(NOT TARGET PNG::PNG)
     list(APPEND tavrilon_tests_missing "libpng (libpng-dev)")
   endif()
-  # Programs that the tests run: the X server, the GL call recorder, the key sender and the
-  # image tools.
-  tavrilon_find_programs(tavrilon_tests_missing "Xvfb|xvfb" "apitrace|apitrace" "xdotool|xdotool"
+  # Programs that the tests run: the X server, the GL call recorder and the image tools.
+  tavrilon_find_programs(tavrilon_tests_missing "Xvfb|xvfb" "apitrace|apitrace"
                          "convert|imagemagick")
 endif()
 tavrilon_resolve_build(TAVRILON_BUILD_TESTS tests "${tavrilon_tests_missing}"

@@ -77,6 +77,10 @@ constexpr std::chrono::milliseconds placementSettle{1000};
 // may scale a relative motion (pointer acceleration), so one move need not land it.
 constexpr int pointerMoveAttempts = 8;
 
+// How many times keys are typed at a window where they follow the pointer before the harness
+// gives up: the window moves once, when the window manager places it, so a second try lands.
+constexpr int keyAttempts = 3;
+
 // Whether the root position (x, y) lies inside the window's rectangle.
 bool inside(const WindowGeometry& window, int x, int y)
 {
@@ -386,24 +390,64 @@ void XConnection::pressKey(Window window, KeySym key, bool withShift)
     pressChord(window, key, withShift ? std::vector<KeySym>{XK_Shift_L} : std::vector<KeySym>{});
 }
 
-void XConnection::directKeysTo(Window window)
+void XConnection::typeAt(Window window, const std::vector<KeyCode>& pressed,
+                         const std::function<void()>& type)
 {
-    if (XServer::shared().keysFollowThePointer()) {
-        // The window manager owns the focus: it undoes an XSetInputFocus (weston sets it back
-        // to None), after which XTest's keys go nowhere. They go to the window under the
-        // pointer instead, so the pointer is brought there.
-        if (!movePointerInto(window)) {
-            reportProblem("the pointer could not be moved over the window, so the keys go "
-                          "nowhere, on " +
-                          XServer::shared().description());
-        }
-    } else {
+    if (!XServer::shared().keysFollowThePointer()) {
         // XTest's events go to the focused window. With no window manager nothing gives the
         // window the focus; mutter gives it to each new window, but takes it away only on a
         // click, which XTest's button cannot give (its events stay inside Xwayland, which
         // mutter does not see): the request, which mutter honours, makes sure of it.
         XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        type();
+        XSync(display_, False);
+        takeLastError();
+        return;
     }
+    // The window manager owns the focus: it undoes an XSetInputFocus (weston sets it back to
+    // None), after which XTest's keys go nowhere. They go to the window under the pointer
+    // instead, so the pointer is brought there. The window can move from under it before the
+    // keys arrive: weston tells Xwayland where it has put a window only when the window next
+    // draws, which for a window that drew once is its answer to a key. So the harness takes
+    // the window's key presses too, and types again, aiming anew, when none reached it.
+    XSelectInput(display_, window, KeyPressMask);
+    for (int attempt = 0; attempt < keyAttempts; ++attempt) {
+        // Presses that came before, auto-repeated ones of a held key among them.
+        XEvent stale{};
+        while (XCheckMaskEvent(display_, KeyPressMask, &stale) != 0) {
+        }
+        if (!movePointerInto(window)) {
+            reportProblem("the pointer could not be moved over the window, so the keys go "
+                          "nowhere, on " +
+                          XServer::shared().description());
+            return;
+        }
+        type();
+        // The server delivers XTest's events while it handles the request that makes them: once
+        // the round trip is over, every press that reached the window is in the queue.
+        XSync(display_, False);
+        std::size_t received = 0;
+        for (XEvent event{}; XCheckTypedWindowEvent(display_, window, KeyPress, &event) != 0;) {
+            if (std::find(pressed.begin(), pressed.end(), event.xkey.keycode) != pressed.end()) {
+                ++received;
+            }
+        }
+        // A window that has gone, with its program or on q, takes no keys: nothing more is asked
+        // of it.
+        if (received >= pressed.size() || takeLastError() != Success || !viewable(window)) {
+            return;
+        }
+        if (received > 0) {
+            reportProblem("the window moved from under the pointer while a chord was typed at it: "
+                          "it received only " +
+                          std::to_string(received) + " of its " + std::to_string(pressed.size()) +
+                          " keys, on " + XServer::shared().description());
+            return;
+        }
+    }
+    reportProblem("no key typed at the window reached it in " + std::to_string(keyAttempts) +
+                  " tries, each with the pointer moved over it, on " +
+                  XServer::shared().description());
 }
 
 bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym>& modifiers)
@@ -417,17 +461,18 @@ bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym
     if (code == 0 || std::find(held.begin(), held.end(), 0) != held.end()) {
         return false;
     }
-    directKeysTo(window);
-    for (const KeyCode each : held) {
-        XTestFakeKeyEvent(display_, each, True, CurrentTime);
-    }
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    for (auto each = held.rbegin(); each != held.rend(); ++each) {
-        XTestFakeKeyEvent(display_, *each, False, CurrentTime);
-    }
-    XSync(display_, False);
-    takeLastError();
+    std::vector<KeyCode> pressed = held;
+    pressed.push_back(code);
+    typeAt(window, pressed, [&] {
+        for (const KeyCode each : held) {
+            XTestFakeKeyEvent(display_, each, True, CurrentTime);
+        }
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        for (auto each = held.rbegin(); each != held.rend(); ++each) {
+            XTestFakeKeyEvent(display_, *each, False, CurrentTime);
+        }
+    });
     return true;
 }
 
@@ -473,9 +518,7 @@ bool XConnection::holdKey(Window window, KeySym key, const std::function<bool()>
     if (code == 0) {
         return false;
     }
-    directKeysTo(window);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XSync(display_, False);
+    typeAt(window, {code}, [&] { XTestFakeKeyEvent(display_, code, True, CurrentTime); });
     pollWhileRunning("the moment to let the held key go", timeout, letGo);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XSync(display_, False);

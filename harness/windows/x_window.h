@@ -75,10 +75,13 @@ public:
     std::optional<Window> waitForWindow(const std::string& title = demoTitle,
                                         std::chrono::milliseconds timeout = defaultTimeout);
 
-    // Waits until a window manager has put the window where it stays. weston first shows a new
-    // window's frame where the program asked for it, then, some milliseconds later, where its
-    // shell places it: a window that has moved from where it was first seen on screen, or has
-    // stayed there for a second, is placed. False if the window is not on screen by the timeout.
+    // Waits until a window manager has put the window where it stays. weston's shell places a
+    // new window as it shows it, but Xwayland, which first has it where the program asked, hears
+    // where only when the window next draws: some milliseconds later for a program that draws
+    // all the time, not before its next change for one that draws once. A window that has moved
+    // from where it was first seen on screen, or has stayed there for a second, counts as
+    // placed; the keys (typeAt) make sure of their window whenever they are sent. False if the
+    // window is not on screen by the timeout.
     bool waitUntilPlaced(Window window, std::chrono::milliseconds timeout = defaultTimeout);
     // Whether the window is mapped, and so are all its ancestors.
     bool viewable(Window window);
@@ -109,7 +112,8 @@ public:
 
     // Presses and releases one key as real input: XTest types the key, with Shift held when
     // asked, after the window has been given the focus (where a request for it holds) or the
-    // pointer has been moved over it (where the window manager keeps the focus to itself).
+    // pointer has been moved over it (where the window manager keeps the focus to itself; there
+    // the press is seen to reach the window, and typed again where it did not).
     void pressKey(Window window, KeySym key, bool withShift = false);
     // The same with any modifiers held while the key goes down and up (e.g. {XK_Control_L}).
     // False, and nothing sent, if the server's keyboard has no key for one of the symbols.
@@ -150,9 +154,12 @@ private:
     // Whether the window is a program's window with this title: under a window manager, one
     // that it manages, not its frame.
     bool isProgramWindow(Window window, const std::string& title);
-    // Makes real key events go to the window: the focus where a request for it holds, the
-    // pointer over it where the window manager keeps the focus to itself.
-    void directKeysTo(Window window);
+    // Sends the key events that `type` makes as real input to the window, `pressed` being the
+    // keys that they press: after a request for the focus where one holds; where the window
+    // manager keeps the focus to itself, with the pointer moved over the window, and again
+    // until the window has received the presses (it may move from under the pointer).
+    void typeAt(Window window, const std::vector<KeyCode>& pressed,
+                const std::function<void()>& type);
     // Polls the condition until it holds (true), the timeout passes or the watched program
     // ends (false); the wait is named by what it waits for (harness/processes/waits.h).
     template <typename Condition>

@@ -232,8 +232,8 @@ protected:
         std::remove(picture.c_str());
 
         const std::string labelGallery = tools + "label-gallery";
-        captureStatus = run(commandLine({tools + "with-xvfb", tools + "capture-screenshot",
-                                         harness::demoBinary(), screenshot}));
+        captureStatus =
+            run(commandLine({tools + "capture-screenshot", harness::demoBinary(), screenshot}));
         scriptStatus = run(commandLine({labelGallery, labelsToolPath, screenshot, picture}) +
                            " 2> " + quoted(dir + "/label-gallery.err"));
         std::ifstream errors(dir + "/label-gallery.err");
