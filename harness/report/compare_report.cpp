@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "call_listing.h"
-#include "described_frame.h"
+#include "departure_words.h"
 #include "dropped_calls.h"
 #include "expected_picture.h"
+#include "frame_departures.h"
 #include "picture_difference.h"
 #include "program_end.h"
 #include "time_limits.h"

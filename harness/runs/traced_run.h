@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "call_comparison.h"
 #include "call_listing.h"
 #include "child_process.h"
-#include "expected_frame.h"
 #include "observer.h"
 #include "x_window.h"
 

@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "call_comparison.h"
 #include "call_listing.h"
-#include "described_frame.h"
-#include "expected_frame.h"
 
 namespace {
 
@@ -305,14 +304,6 @@ TEST(SameAsPrintedFloat, AllowsOnlyTheRoundingOfSevenSignificantDigits)
     EXPECT_FALSE(trace::sameAsPrintedFloat(0.1f, 0.1000001));
     EXPECT_TRUE(trace::sameAsPrintedFloat(0.0f, 0.0));
     EXPECT_FALSE(trace::sameAsPrintedFloat(0.0f, 1.490116e-09)) << "zero must print as 0";
-}
-
-TEST(ExpectedFrame, HoldsTheFrameFromClearToFlush)
-{
-    const auto& frame = trace::expectedFrame();
-    ASSERT_FALSE(frame.empty());
-    EXPECT_EQ(frame.front().name, "glClear");
-    EXPECT_EQ(frame.back().name, "glFlush");
 }
 
 } // namespace

@@ -13,9 +13,11 @@
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
+#include "call_comparison.h"
 #include "call_listing.h"
-#include "described_frame.h"
-#include "expected_frame.h"
+#include "departure_words.h"
+#include "expected_calls.h"
+#include "frame_departures.h"
 #include "scene_mapping.h"
 #include "time_limits.h"
 #include "time_scale.h"
@@ -133,7 +135,7 @@ TEST_F(IdleTrace, FirstFrameIsExactlyTheExpectedCallSequence)
                << trace::remedy(departures) << trace::describeDropped(first) << "\n"
                << trace::keepDump(idleRun());
     }
-    const auto comparison = trace::compareFrame(trace::expectedFrame(), first);
+    const auto comparison = trace::compareFrame(trace::expectedCalls(), first);
     ASSERT_FALSE(comparison.mismatch)
         << trace::describeMismatch(*comparison.mismatch, 1, first) << "\n"
         << trace::keepDump(idleRun());

@@ -14,8 +14,8 @@
 
 #include <X11/keysym.h>
 
+#include "call_comparison.h"
 #include "call_listing.h"
-#include "expected_frame.h"
 #include "scene_mapping.h"
 #include "traced_run.h"
 #include "traced_run_checks.h"

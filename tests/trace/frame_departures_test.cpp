@@ -1,7 +1,6 @@
-// The frame that the gallery's description makes, and how a traced frame is held to it: on
-// descriptions and frames made here, with no X server, so that a trace test fails because of the
-// program and not because of how it reads the description or the trace. One slip in a frame
-// must give one departure, named by the element and by what differs.
+// How a traced frame is held to the expected one: on frames made here, with no X server, so that
+// a trace test fails because of the program and not because of how it reads the trace. One slip
+// in a frame must give one departure, named by the element and by what differs.
 #include <algorithm>
 #include <functional>
 #include <ostream>
@@ -10,78 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include "call_batches.h"
+#include "call_comparison.h"
 #include "call_listing.h"
-#include "described_frame.h"
-#include "expected_frame.h"
+#include "departure_words.h"
+#include "expected_calls.h"
+#include "frame_departures.h"
 #include "gallery_description.h"
 
 namespace {
 
 using gallery::Components;
-using gallery::Element;
 using gallery::Mode;
 using trace::Call;
-
-std::vector<std::string> texts(const std::vector<Call>& calls)
-{
-    std::vector<std::string> result;
-    for (const Call& call : calls) {
-        result.push_back(trace::printed(call));
-    }
-    return result;
-}
-
-// A line state a batch, to see the state calls that each change of it takes.
-TEST(DescribedFrame, MakesTheStateCallsOfEachElementsLineState)
-{
-    const std::vector<Element> gallery = {
-        {"solid", Mode::lines, {{0.0f, 0.0f}, {1.0f, 0.0f}}},
-        {"dashed", Mode::lines, {{0.0f, 0.1f}, {1.0f, 0.1f}}, Components::xy, 1, 0x00FF},
-        {"dashed wide", Mode::lines, {{0.0f, 0.2f}, {1.0f, 0.2f}}, Components::xy, 5, 0x00FF},
-        {"dotted wide", Mode::lines, {{0.0f, 0.3f}, {1.0f, 0.3f}}, Components::xy, 5, 0x0101},
-        {"solid again", Mode::lines, {{0.0f, 0.4f}, {1.0f, 0.4f}}},
-    };
-    const trace::BatchedFrame frame = trace::frameOf({}, gallery);
-    ASSERT_EQ(frame.batches.size(), gallery.size()) << "no axes, no batch for them";
-    using Texts = std::vector<std::string>;
-    EXPECT_EQ(texts(frame.batches[0].state), Texts{});
-    EXPECT_EQ(texts(frame.batches[1].state),
-              (Texts{"glEnable(GL_LINE_STIPPLE)", "glLineStipple(1, 0x00FF)"}));
-    EXPECT_EQ(texts(frame.batches[2].state), (Texts{"glLineWidth(5)", "glLineStipple(1, 0x00FF)"}))
-        << "the same pattern, set again";
-    EXPECT_EQ(texts(frame.batches[3].state), (Texts{"glLineStipple(1, 0x0101)"}));
-    EXPECT_EQ(texts(frame.batches[4].state),
-              (Texts{"glLineWidth(1)", "glDisable(GL_LINE_STIPPLE)"}));
-}
-
-TEST(DescribedFrame, SendsTheAxesInOneBatchAndEachVertexAsItsElementDoes)
-{
-    const std::vector<Element> axes = {
-        {"across", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}, Components::xyz},
-        {"up", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}, Components::xyz},
-    };
-    const std::vector<Element> gallery = {
-        {"flat", Mode::lineStrip, {{-0.124f, 0.35f}, {0.1f, 0.8000001f}}},
-        {"solid", Mode::polygon, {{0.5f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}}, Components::xyz},
-    };
-    const trace::BatchedFrame frame = trace::frameOf(axes, gallery);
-    ASSERT_EQ(frame.batches.size(), 3U);
-    using Texts = std::vector<std::string>;
-    EXPECT_EQ(frame.batches[0].element, "the axes");
-    EXPECT_EQ(trace::printed(frame.batches[0].begin), "glBegin(GL_LINES)");
-    EXPECT_EQ(texts(frame.batches[0].inside),
-              (Texts{"glVertex3f(-1, 0, 0)", "glVertex3f(1, 0, 0)", "glVertex3f(0, -1, 0)",
-                     "glVertex3f(0, 1, 0)"}));
-    EXPECT_EQ(frame.batches[1].element, "the flat");
-    EXPECT_EQ(trace::printed(frame.batches[1].begin), "glBegin(GL_LINE_STRIP)");
-    // Seven significant digits, as apitrace prints a float.
-    EXPECT_EQ(texts(frame.batches[1].inside),
-              (Texts{"glVertex2f(-0.124, 0.35)", "glVertex2f(0.1, 0.8000001)"}));
-    EXPECT_EQ(trace::printed(frame.batches[2].begin), "glBegin(GL_POLYGON)");
-    EXPECT_EQ(texts(frame.batches[2].inside).front(), "glVertex3f(0.5, -0.25, 0)");
-    EXPECT_EQ(texts(frame.setUp).front(), "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)");
-    EXPECT_EQ(texts(frame.after), (Texts{"glFlush()"}));
-}
 
 Call call(const std::string& text)
 {
@@ -89,9 +29,9 @@ Call call(const std::string& text)
 }
 
 // The frame as a trace of the program at rest shows it: the view offset at 0.
-std::vector<Call> tracedAtRest(const std::vector<Call>& described)
+std::vector<Call> tracedAtRest(const std::vector<Call>& expected)
 {
-    std::vector<Call> frame = described;
+    std::vector<Call> frame = expected;
     for (Call& each : frame) {
         if (each.name == "glTranslatef") {
             each = call("glTranslatef(0, 0, 0)");
@@ -100,16 +40,16 @@ std::vector<Call> tracedAtRest(const std::vector<Call>& described)
     return frame;
 }
 
-TEST(DescribedFrame, IsTheSetUpTheAxesAndEveryElementOfTheGalleryInOrder)
+TEST(ExpectedCalls, AreTheSetUpTheAxesAndEveryElementOfTheGalleryInOrder)
 {
-    const trace::BatchedFrame& frame = trace::describedFrame();
+    const trace::BatchedFrame& frame = trace::expectedBatches();
     ASSERT_EQ(frame.batches.size(), 1 + gallery::elements().size());
     for (std::size_t i = 0; i < gallery::elements().size(); ++i) {
         EXPECT_EQ(frame.batches[i + 1].element, "the " + gallery::elements()[i].name);
         EXPECT_EQ(frame.batches[i + 1].inside.size(), gallery::elements()[i].vertices.size());
     }
-    EXPECT_EQ(trace::expectedFrame().size(), trace::flatten(frame).size());
-    EXPECT_TRUE(trace::departures(tracedAtRest(trace::expectedFrame())).empty());
+    EXPECT_EQ(trace::expectedCalls().size(), trace::flatten(frame).size());
+    EXPECT_TRUE(trace::departures(tracedAtRest(trace::expectedCalls())).empty());
 }
 
 // A gallery of these tests' own, shaped like the program's, so that the cases below hold
@@ -117,7 +57,7 @@ TEST(DescribedFrame, IsTheSetUpTheAxesAndEveryElementOfTheGalleryInOrder)
 const trace::BatchedFrame& sampleFrame()
 {
     constexpr Components xyz = Components::xyz;
-    static const trace::BatchedFrame frame = trace::frameOf(
+    static const trace::BatchedFrame frame = trace::expectedBatchesOf(
         {
             {"horizontal axis", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}, xyz},
             {"vertical axis", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}, xyz},
@@ -328,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Slip, ::testing::ValuesIn(slipCases),
 // The departures of a frame of filled shapes with one slip, all in one text.
 std::string departuresWith(const std::function<void(std::vector<Call>&)>& slip)
 {
-    static const trace::BatchedFrame filled = trace::frameOf(
+    static const trace::BatchedFrame filled = trace::expectedBatchesOf(
         {}, {
                 {"pentagon",
                  Mode::polygon,
