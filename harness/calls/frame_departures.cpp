@@ -334,6 +334,9 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
                                                 : std::max(alike[i + 1][j], alike[i][j + 1]);
         }
     }
+    // What each batch of the frame draws: the expected batches it is matched with, the one it
+    // stands for and those it swallows; none for a batch that the expected frame does not have.
+    std::vector<std::vector<std::size_t>> drawnBy(m);
     // Walk it: the batches between two alike ones are a gap, expected on one side and seen on
     // the other.
     struct Gap {
@@ -347,6 +350,7 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
     std::size_t j = 0;
     while (i < n || j < m) {
         if (i < n && j < m && sameBatch(d[i], s[j])) {
+            drawnBy[j].push_back(i);
             gaps.back().after = i;
             gaps.push_back(Gap{{}, {}, i, std::nullopt});
             ++i;
@@ -377,6 +381,7 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
                     departure.element = elementName(d[*k]);
                     departure.callSite = callSiteOf(s, *match);
                     found.push_back(departure);
+                    drawnBy[*match].push_back(*k);
                     to.seen.erase(match);
                     moved = true;
                     break;
@@ -387,60 +392,18 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
     }
 
     // In each gap, an expected batch and a drawn one at the same place are the same element
-    // changed: all of them in order where the counts agree, else those of the same mode.
-    // The elements drawn after the seen batch x, up to the next batch that sets a colour, by the
-    // expected batches after k.
-    const auto drawnAfter = [&](std::size_t k, std::size_t x) {
-        std::vector<std::string> names;
-        for (std::size_t later = x + 1, next = k + 1; later < m && next < n; ++later, ++next) {
-            const auto setsColour = [](const Call& each) {
-                return each.name.rfind("glColor", 0) == 0;
-            };
-            if (std::any_of(s[later].state.begin(), s[later].state.end(), setsColour) ||
-                std::any_of(s[later].inside.begin(), s[later].inside.end(), setsColour)) {
-                break;
-            }
-            names.push_back(elementName(d[next]));
-        }
-        return names;
+    // changed: all of them in order where the counts agree, else those of the same mode. Each
+    // expected batch is paired with the frame's batch that draws it (and the expected batches
+    // that one swallows), or with none (missing); each batch of the frame left over with none
+    // (added). All are paired before any is compared, since what the state of one reaches is
+    // said by the batches of the frame that follow it.
+    struct Pairing {
+        std::optional<std::size_t> expectedBatch;
+        std::optional<std::size_t> seenBatch;
+        std::vector<const Batch*> swallowed;
+        const Gap* gap = nullptr;
     };
-    // The elements drawn with the line width that the seen batch x leaves: those after it up to
-    // the next batch that sets a width and, where the frame sets none after it, the next frame's
-    // from its start, since the width stays set from one frame to the next.
-    const auto widthAfter = [&](std::size_t x) {
-        std::vector<std::string> names;
-        if (m != n) {
-            return names;
-        }
-        const auto setsWidth = [&](std::size_t batch) {
-            return std::any_of(s[batch].state.begin(), s[batch].state.end(),
-                               [](const Call& each) { return each.name == "glLineWidth"; });
-        };
-        // The line width changes only what is drawn as lines.
-        const auto drawsLines = [&](std::size_t batch) {
-            const std::vector<std::string>& mode = d[batch].begin.arguments;
-            return !mode.empty() && (mode[0] == "GL_LINES" || mode[0] == "GL_LINE_STRIP" ||
-                                     mode[0] == "GL_LINE_LOOP");
-        };
-        for (std::size_t step = 1; step < n; ++step) {
-            const std::size_t later = (x + step) % n;
-            if (setsWidth(later)) {
-                break;
-            }
-            if (!drawsLines(later)) {
-                continue;
-            }
-            if (d[later].element == axesBatch) {
-                // The picture tells the two axes of the one batch apart.
-                for (const gallery::Element& axis : gallery::axes()) {
-                    names.push_back(axis.name);
-                }
-            } else {
-                names.push_back(elementName(d[later]));
-            }
-        }
-        return names;
-    };
+    std::vector<Pairing> pairings;
     for (const Gap& gap : gaps) {
         std::vector<std::size_t> unpaired = gap.seen;
         std::set<std::size_t> swallowedHere;
@@ -458,54 +421,123 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
                     return sameCall(d[k].begin, s[x].begin, none);
                 });
             }
-            if (partner != unpaired.end()) {
-                // The drawn batches before the partner are added ones.
-                for (auto x = unpaired.begin(); x != partner; ++x) {
-                    Departure departure;
-                    departure.kind = Departure::Kind::added;
-                    departure.subject = "a batch";
-                    departure.sent = summary(s[*x]);
-                    departure.where = gapPlace(gap);
-                    departure.seen = s[*x].begin;
-                    found.push_back(departure);
-                }
-                // A batch not ended swallows the next ones: their glBegin is refused inside it.
-                std::vector<const Batch*> swallowed;
-                const BatchContent content = contentOf(s[*partner]);
-                if (!content.refusedBegins.empty()) {
-                    const std::vector<Call> own(content.vertices.begin(),
-                                                content.vertices.begin() +
-                                                    static_cast<long>(content.refusedAfter[0]));
-                    Placeholders none;
-                    auto next = at + 1;
-                    for (const Call& refused : content.refusedBegins) {
-                        if (!sameCalls(d[k].inside, own, none) || next == gap.expected.end() ||
-                            !sameCall(d[*next].begin, refused, none)) {
-                            break;
-                        }
-                        swallowed.push_back(&d[*next]);
-                        swallowedHere.insert(*next);
-                        ++next;
-                    }
-                }
-                compareBatches(d[k], s[*partner], drawnAfter(k, *partner), widthAfter(*partner),
-                               swallowed, found);
-                unpaired.erase(unpaired.begin(), partner + 1);
+            if (partner == unpaired.end()) {
+                pairings.push_back({k, std::nullopt, {}, &gap});
                 continue;
             }
+            // The drawn batches before the partner are added ones.
+            for (auto x = unpaired.begin(); x != partner; ++x) {
+                pairings.push_back({std::nullopt, *x, {}, &gap});
+            }
+            // A batch not ended swallows the next ones: their glBegin is refused inside it.
+            std::vector<const Batch*> swallowed;
+            const BatchContent content = contentOf(s[*partner]);
+            if (!content.refusedBegins.empty()) {
+                const std::vector<Call> own(content.vertices.begin(),
+                                            content.vertices.begin() +
+                                                static_cast<long>(content.refusedAfter[0]));
+                Placeholders none;
+                auto next = at + 1;
+                for (const Call& refused : content.refusedBegins) {
+                    if (!sameCalls(d[k].inside, own, none) || next == gap.expected.end() ||
+                        !sameCall(d[*next].begin, refused, none)) {
+                        break;
+                    }
+                    swallowed.push_back(&d[*next]);
+                    swallowedHere.insert(*next);
+                    drawnBy[*partner].push_back(*next);
+                    ++next;
+                }
+            }
+            drawnBy[*partner].insert(drawnBy[*partner].begin(), k);
+            pairings.push_back({k, *partner, swallowed, &gap});
+            unpaired.erase(unpaired.begin(), partner + 1);
+        }
+        for (const std::size_t x : unpaired) {
+            pairings.push_back({std::nullopt, x, {}, &gap});
+        }
+    }
+
+    // The elements that the frame's batches after batch x draw, up to the next batch that sets
+    // a colour, and those that x itself swallows: drawn in the colour that x sets.
+    const auto drawnAfter = [&](std::size_t x) {
+        std::vector<std::string> names;
+        for (std::size_t swallowed = 1; swallowed < drawnBy[x].size(); ++swallowed) {
+            names.push_back(elementName(d[drawnBy[x][swallowed]]));
+        }
+        const auto setsColour = [](const Call& each) { return each.name.rfind("glColor", 0) == 0; };
+        for (std::size_t later = x + 1; later < m; ++later) {
+            if (std::any_of(s[later].state.begin(), s[later].state.end(), setsColour) ||
+                std::any_of(s[later].inside.begin(), s[later].inside.end(), setsColour)) {
+                break;
+            }
+            for (const std::size_t k : drawnBy[later]) {
+                names.push_back(elementName(d[k]));
+            }
+        }
+        return names;
+    };
+    // The elements drawn with the line width that the frame's batch x leaves: those it swallows,
+    // and those of the batches after it up to the next batch that sets a width and, where the
+    // frame sets none after it, the next frame's from its start, since the width stays set from
+    // one frame to the next. The line width changes only what is drawn as lines.
+    const auto widthAfter = [&](std::size_t x) {
+        std::vector<std::string> names;
+        const auto name = [&](std::size_t k) {
+            if (d[k].element == axesBatch) {
+                // The picture tells the two axes of the one batch apart.
+                for (const gallery::Element& axis : gallery::axes()) {
+                    names.push_back(axis.name);
+                }
+            } else {
+                names.push_back(elementName(d[k]));
+            }
+        };
+        const auto drawsLines = [&](std::size_t batch) {
+            const std::vector<std::string>& mode = s[batch].begin.arguments;
+            return !mode.empty() && (mode[0] == "GL_LINES" || mode[0] == "GL_LINE_STRIP" ||
+                                     mode[0] == "GL_LINE_LOOP");
+        };
+        const auto setsWidth = [&](std::size_t batch) {
+            return std::any_of(s[batch].state.begin(), s[batch].state.end(),
+                               [](const Call& each) { return each.name == "glLineWidth"; });
+        };
+        for (std::size_t swallowed = 1; drawsLines(x) && swallowed < drawnBy[x].size();
+             ++swallowed) {
+            name(drawnBy[x][swallowed]);
+        }
+        for (std::size_t step = 1; step < m; ++step) {
+            const std::size_t later = (x + step) % m;
+            if (setsWidth(later)) {
+                break;
+            }
+            if (drawsLines(later)) {
+                std::for_each(drawnBy[later].begin(), drawnBy[later].end(), name);
+            }
+        }
+        return names;
+    };
+
+    for (const Pairing& pairing : pairings) {
+        if (pairing.expectedBatch && pairing.seenBatch) {
+            const std::size_t x = *pairing.seenBatch;
+            compareBatches(d[*pairing.expectedBatch], s[x], drawnAfter(x), widthAfter(x),
+                           pairing.swallowed, found);
+        } else if (pairing.expectedBatch) {
+            const std::size_t k = *pairing.expectedBatch;
             Departure departure;
             departure.kind = Departure::Kind::missing;
             departure.subject = d[k].element;
             departure.expected = summary(d[k]);
-            departure.expectedWhere = gapPlace(gap);
+            departure.expectedWhere = gapPlace(*pairing.gap);
             found.push_back(departure);
-        }
-        for (const std::size_t x : unpaired) {
+        } else {
+            const std::size_t x = *pairing.seenBatch;
             Departure departure;
             departure.kind = Departure::Kind::added;
             departure.subject = "a batch";
             departure.sent = summary(s[x]);
-            departure.where = gapPlace(gap);
+            departure.where = gapPlace(*pairing.gap);
             departure.seen = s[x].begin;
             found.push_back(departure);
         }

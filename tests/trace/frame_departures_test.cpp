@@ -421,6 +421,55 @@ TEST(Departures, GiveTheElementsDrawnInAColourToTheColour)
     }
 }
 
+// What a colour or a line width is carried on to follows the frame's own batches: a batch added
+// after it is no element of the gallery, and the elements after that are named as the batches
+// that draw them, not by their place in the gallery.
+TEST(Departures, GiveTheStateToTheBatchesThatFollowItInTheFrame)
+{
+    using Names = std::vector<std::string>;
+    const std::vector<Call> added = {call("glBegin(GL_LINES)"), call("glVertex2f(0.9, 0.9)"),
+                                     call("glVertex2f(0.8, 0.9)"), call("glEnd()")};
+    const auto withAddedBatch = [&](std::vector<Call>& frame) {
+        frame.insert(find(frame, "glBegin(GL_LINE_LOOP)"), added.begin(), added.end());
+    };
+    const auto about = [](const std::vector<trace::Departure>& found, const std::string& element) {
+        return std::find_if(found.begin(), found.end(), [&](const trace::Departure& each) {
+            return each.element == element && !each.drawnAfter.empty();
+        });
+    };
+
+    // The line strip in red, an added batch after it, and white again from the triangle on.
+    std::vector<Call> coloured = tracedAtRest(trace::flatten(sampleFrame()));
+    coloured.insert(find(coloured, "glBegin(GL_LINE_STRIP)"), call("glColor3f(1, 0, 0)"));
+    withAddedBatch(coloured);
+    coloured.insert(find(coloured, "glBegin(GL_TRIANGLES)"), call("glColor3f(1, 1, 1)"));
+    const std::vector<trace::Departure> colour = trace::departures(coloured, sampleFrame());
+    std::string all;
+    for (const trace::Departure& departure : colour) {
+        all += "\n  " + trace::describe(departure);
+    }
+    ASSERT_EQ(colour.size(), 3U) << all;
+    const auto red = about(colour, "line strip");
+    ASSERT_NE(red, colour.end()) << all;
+    EXPECT_EQ(red->drawnAfter, (Names{"line loop", "ten points"})) << all;
+
+    // The letter E's line width changed, and an added batch of lines after the line strip.
+    std::vector<Call> widened = tracedAtRest(trace::flatten(sampleFrame()));
+    *find(widened, "glLineWidth(1)") = call("glLineWidth(3)");
+    withAddedBatch(widened);
+    const std::vector<trace::Departure> width = trace::departures(widened, sampleFrame());
+    all.clear();
+    for (const trace::Departure& departure : width) {
+        all += "\n  " + trace::describe(departure);
+    }
+    ASSERT_EQ(width.size(), 2U) << all;
+    const auto wide = about(width, "letter E");
+    ASSERT_NE(wide, width.end()) << all;
+    EXPECT_EQ(wide->drawnAfter, (Names{"line strip", "line loop", "horizontal axis",
+                                       "vertical axis", "dashed line, width 1"}))
+        << all;
+}
+
 // A frame call that is there, with other arguments, is not said to be missing.
 TEST(Departures, SayWhatAFrameCallIsForOnlyWhereItIsNotThere)
 {
