@@ -238,6 +238,7 @@ Frames splitFrames(const std::vector<Call>& calls)
         // A program that never clears still flushes its frames: each is cut at its glFlush.
         // What comes before the first flush holds the program's start-up as well as its first
         // frame, and cannot be told apart: it is left outside the frames.
+        result.firstNumber = 2;
         std::vector<Call> frame;
         bool started = false;
         for (const Call& call : calls) {

@@ -57,6 +57,9 @@ struct Frames {
     // after a glFlush, up to the next glFlush; what comes before the first glFlush, start-up
     // and first frame together, is left outside the frames.
     std::vector<std::vector<Call>> frames;
+    // Which of the program's frames the first of them is: 1, or 2 in a trace with no glClear,
+    // whose first frame is left outside with the start-up.
+    int firstNumber = 1;
     // The calls outside every frame: window-system calls before the first frame and between
     // frames, and anything else drawn outside the display routine.
     std::vector<Call> between;

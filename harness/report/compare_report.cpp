@@ -39,6 +39,13 @@ std::string sourceOf(const trace::Call& call)
     return call.source.empty() ? std::string() : " from " + call.source;
 }
 
+// The frame that the calls are compared in: "the first frame", or "the second frame" in a trace
+// with no glClear, where the first cannot be told from the program's start-up.
+std::string comparedFrame(const trace::Frames& frames)
+{
+    return frames.firstNumber == 1 ? "the first frame" : "the second frame";
+}
+
 // Whether the trace holds a frame that got to its end (glFlush), and so is not stuck in its first.
 bool anyFrameFinished(const trace::Frames& frames)
 {
@@ -100,9 +107,9 @@ bool reportPicture(std::ostream& out, const harness::Image& seen, const std::str
     return difference.empty();
 }
 
-// Reports how the first frame departs from the gallery's calls, batch by batch (an element
-// added, missing or moved is named as such, a changed one by its vertex, mode or state call),
-// each with the source line that made the call; true when it does not.
+// Reports how the first frame (the second, where no glClear begins it) departs from the gallery's
+// calls, batch by batch (an element added, missing or moved is named as such, a changed one by its
+// vertex, mode or state call), each with the source line that made the call; true when it does not.
 bool reportCalls(std::ostream& out, const trace::Frames& frames)
 {
     if (frames.frames.empty()) {
@@ -114,7 +121,11 @@ bool reportCalls(std::ostream& out, const trace::Frames& frames)
         out << "GL calls: the gallery's, call for call\n";
         return true;
     }
-    out << "GL calls: the first frame departs from the gallery's description:\n";
+    out << "GL calls: " << comparedFrame(frames) << " departs from the gallery's description"
+        << (frames.firstNumber == 1 ? ""
+                                    : " (with no glClear, the first cannot be told from the "
+                                      "program's start-up)")
+        << ":\n";
     for (const trace::Departure& departure : departures) {
         std::string from = departure.seen ? fromSource(*departure.seen) : "";
         if (!from.empty()) {
@@ -125,9 +136,9 @@ bool reportCalls(std::ostream& out, const trace::Frames& frames)
     return false;
 }
 
-// Reports the GL errors that replaying the trace raised up to the end of the first frame, each
+// Reports the GL errors that replaying the trace raised up to the end of the frame compared, each
 // with the call that raised it and its source line; true when there is none.
-bool reportErrors(std::ostream& out, const harness::Observation& run)
+bool reportErrors(std::ostream& out, const harness::Observation& run, const trace::Frames& frames)
 {
     if (run.failedReplay) {
         out << "GL errors: not known, since the replay of the trace failed: "
@@ -143,7 +154,7 @@ bool reportErrors(std::ostream& out, const harness::Observation& run)
         out << "GL errors: none\n";
         return true;
     }
-    out << "GL errors: " << errors.size() << " up to the end of the first frame"
+    out << "GL errors: " << errors.size() << " up to the end of " << comparedFrame(frames)
         << (errors.size() > reportedErrors
                 ? ", the first " + std::to_string(reportedErrors) + " of them:\n"
                 : "\n");
@@ -329,7 +340,7 @@ bool reportRun(const harness::Observation& run, const std::string& picturePath,
             out << "GL errors: not looked for, since a replay of the trace would end in the "
                    "same crash\n";
         } else if (run.glErrors || run.failedReplay) {
-            same = reportErrors(out, run) && same;
+            same = reportErrors(out, run, frames) && same;
         }
         same =
             reportDropped(out, sentences, black ? whatStopped : std::vector<std::string>{}) && same;

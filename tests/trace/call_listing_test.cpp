@@ -111,6 +111,7 @@ TEST(SplitFrames, CutsFromEachClearToItsFlush)
     EXPECT_EQ(callNames(frames.frames[1]), (std::vector<std::string>{"glClear", "glFlush"}));
     EXPECT_EQ(callNames(frames.between),
               (std::vector<std::string>{"glXMakeCurrent", "glXMakeCurrent"}));
+    EXPECT_EQ(frames.firstNumber, 1) << "the program's first frame is the first cut";
 }
 
 TEST(SplitFrames, EndsAnUnflushedFrameAtTheNextClearOrTheEnd)
@@ -126,7 +127,8 @@ TEST(SplitFrames, EndsAnUnflushedFrameAtTheNextClearOrTheEnd)
 }
 
 // With no glClear at all, the frames are cut at their glFlush; before the first, start-up and
-// first frame cannot be told apart, and stay outside.
+// first frame cannot be told apart, and stay outside: the first frame cut is the program's
+// second.
 TEST(SplitFrames, CutsAtEachFlushWhereNothingClears)
 {
     const auto frames = trace::splitFrames(trace::parseListing("glDrawBuffer(GL_FRONT)\n"
@@ -139,6 +141,7 @@ TEST(SplitFrames, CutsAtEachFlushWhereNothingClears)
                                                                "glLoadIdentity()\n"));
     ASSERT_EQ(frames.frames.size(), 1u);
     EXPECT_EQ(callNames(frames.frames[0]), (std::vector<std::string>{"glLoadIdentity", "glFlush"}));
+    EXPECT_EQ(frames.firstNumber, 2);
     EXPECT_EQ(callNames(frames.between),
               (std::vector<std::string>{"glDrawBuffer", "glLoadIdentity", "glFlush",
                                         "glXMakeCurrent", "glViewport", "glLoadIdentity"}));
