@@ -258,7 +258,7 @@ void compareBatches(const Batch& expected, const Batch& seen,
     for (std::size_t v = 0; v < common; ++v) {
         if (!sameCall(expected.inside[v], vertices[v], none)) {
             Departure departure;
-            departure.subject = name + "'s vertex " + std::to_string(v + 1);
+            departure.subject = possessive(name) + " vertex " + std::to_string(v + 1);
             departure.sent = printed(vertices[v]);
             departure.expected = printed(expected.inside[v]);
             departure.seen = vertices[v];

@@ -135,6 +135,13 @@ const SlipCase slipCases[] = {
      Kind::changed, "the line strip's vertex 2",
      "the program sends glVertex2f(-0.3, 0.225), the gallery's description makes it "
      "glVertex2f(-0.3, 0.2)"},
+    {"AVertexOfAnElementNamedInThePlural",
+     [](std::vector<Call>& frame) {
+         *find(frame, "glVertex3f(-1, 0, 0)") = call("glVertex3f(-0.9, 0, 0)");
+     },
+     Kind::changed, "the axes' vertex 1",
+     "the program sends glVertex3f(-0.9, 0, 0), the gallery's description makes it "
+     "glVertex3f(-1, 0, 0)"},
     {"AVertexAddedToAnElementNamedInThePlural",
      [](std::vector<Call>& frame) {
          const auto last = find(frame, "glVertex3f(0.1, 0.2, 0)");
@@ -243,6 +250,16 @@ const SlipCase slipCases[] = {
      "still picture hides and panning with the arrow keys shows"},
 };
 
+// Each departure on a line of its own, for a failure's message.
+std::string said(const std::vector<trace::Departure>& found)
+{
+    std::string lines;
+    for (const trace::Departure& departure : found) {
+        lines += "\n  " + trace::describe(departure);
+    }
+    return lines;
+}
+
 class Slip : public ::testing::TestWithParam<SlipCase> {};
 
 TEST_P(Slip, GivesOneDepartureNamedByTheElementAndWhatDiffers)
@@ -250,10 +267,7 @@ TEST_P(Slip, GivesOneDepartureNamedByTheElementAndWhatDiffers)
     std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
     GetParam().slip(frame);
     const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
-    std::string all;
-    for (const trace::Departure& departure : found) {
-        all += "\n  " + trace::describe(departure);
-    }
+    const std::string all = said(found);
     ASSERT_EQ(found.size(), 1U) << all;
     EXPECT_EQ(found[0].kind, GetParam().kind) << all;
     EXPECT_EQ(found[0].subject.rfind(GetParam().subject, 0), 0U) << all;
@@ -444,10 +458,7 @@ TEST(Departures, GiveTheStateToTheBatchesThatFollowItInTheFrame)
     withAddedBatch(coloured);
     coloured.insert(find(coloured, "glBegin(GL_TRIANGLES)"), call("glColor3f(1, 1, 1)"));
     const std::vector<trace::Departure> colour = trace::departures(coloured, sampleFrame());
-    std::string all;
-    for (const trace::Departure& departure : colour) {
-        all += "\n  " + trace::describe(departure);
-    }
+    std::string all = said(colour);
     ASSERT_EQ(colour.size(), 3U) << all;
     const auto red = about(colour, "line strip");
     ASSERT_NE(red, colour.end()) << all;
@@ -458,10 +469,7 @@ TEST(Departures, GiveTheStateToTheBatchesThatFollowItInTheFrame)
     *find(widened, "glLineWidth(1)") = call("glLineWidth(3)");
     withAddedBatch(widened);
     const std::vector<trace::Departure> width = trace::departures(widened, sampleFrame());
-    all.clear();
-    for (const trace::Departure& departure : width) {
-        all += "\n  " + trace::describe(departure);
-    }
+    all = said(width);
     ASSERT_EQ(width.size(), 2U) << all;
     const auto wide = about(width, "letter E");
     ASSERT_NE(wide, width.end()) << all;
