@@ -108,14 +108,12 @@ BatchContent contentOf(const Batch& batch)
     return content;
 }
 
-// How a batch of the frame differs from the expected one at its place. drawnAfter: the elements
-// drawn after it in the frame, up to the next colour call; widthAfter: those drawn at the line
-// width it leaves; swallowed: the expected batches after it that a glBegin refused inside it would
-// have begun.
-void compareBatches(const Batch& expected, const Batch& seen,
-                    const std::vector<std::string>& drawnAfter,
-                    const std::vector<std::string>& widthAfter,
-                    const std::vector<const Batch*>& swallowed, std::vector<Departure>& found)
+// The state calls before a batch of the frame against the expected ones: each that differs said
+// on its own, or the first left out or added. A line width changed or left out is carried on to
+// widthAfter, a colour to drawnAfter.
+void compareStateCalls(const Batch& expected, const Batch& seen,
+                       const std::vector<std::string>& drawnAfter,
+                       const std::vector<std::string>& widthAfter, std::vector<Departure>& found)
 {
     // A line width changed or left out is carried on to what is drawn after the batch.
     const auto carryWidth = [&](Departure& departure) {
@@ -132,7 +130,6 @@ void compareBatches(const Batch& expected, const Batch& seen,
     };
     Placeholders none;
     const std::string& name = expected.element;
-    // The state calls: each that differs said on its own, or the first left out or added.
     if (expected.state.size() == seen.state.size()) {
         for (std::size_t c = 0; c < seen.state.size(); ++c) {
             if (!sameCall(expected.state[c], seen.state[c], none)) {
@@ -166,71 +163,74 @@ void compareBatches(const Batch& expected, const Batch& seen,
             }
         }
     }
-    if (!sameCall(expected.begin, seen.begin, none)) {
+}
+
+// A glBegin refused inside a batch of the frame: either a second one of its own, or the next
+// batch's where this one was not ended (swallowed: the expected batches it would have begun).
+// Returns the vertices to compare with the expected ones: the batch's own.
+std::vector<Call> sayRefusedBegins(const Batch& expected, const Batch& seen,
+                                   const BatchContent& content,
+                                   const std::vector<const Batch*>& swallowed,
+                                   std::vector<Departure>& found)
+{
+    if (content.refusedBegins.empty()) {
+        return content.vertices;
+    }
+    Placeholders none;
+    const std::string& name = expected.element;
+    const Call& refused = content.refusedBegins.front();
+    if (sameCalls(expected.inside, content.vertices, none)) {
         Departure departure;
-        departure.subject = possessive(name) + " mode";
-        departure.sent = printed(seen.begin);
-        departure.expected = printed(expected.begin);
-        departure.seen = seen.begin;
+        departure.kind = Departure::Kind::rule;
+        departure.subject = name;
+        departure.sent = printed(refused) + at(refused) + " comes while the batch of " +
+                         printed(seen.begin) + at(seen.begin) +
+                         " is still open: OpenGL refuses it (GL_INVALID_OPERATION), and "
+                         "that batch goes on and draws " +
+                         name + " as the gallery's description has them";
+        departure.seen = refused;
+        departure.element = elementName(expected);
+        found.push_back(departure);
+        return expected.inside; // said: nothing more to compare
+    }
+    // The next batch's glBegin, where this one was not ended: it swallows the next batches.
+    const std::size_t own = content.refusedAfter.front();
+    const std::vector<Call> before(content.vertices.begin(),
+                                   content.vertices.begin() + static_cast<long>(own));
+    if (sameCalls(expected.inside, before, none) && !swallowed.empty()) {
+        std::vector<std::string> names;
+        for (const Batch* each : swallowed) {
+            names.push_back(each->element);
+        }
+        Departure departure;
+        departure.subject = possessive(name) + " glEnd";
+        departure.sent = "no glEnd after its last vertex";
+        departure.expected = "glEnd()";
+        departure.seen = before.empty() ? seen.begin : before.back();
         departure.element = elementName(expected);
         departure.drawsElsewhere = true;
-        found.push_back(departure);
-    }
-    const BatchContent content = contentOf(seen);
-    std::vector<Call> vertices = content.vertices;
-
-    // A glBegin refused inside the batch: either a second one of its own, or the next batch's
-    // where this one was not ended.
-    if (!content.refusedBegins.empty()) {
-        const Call& refused = content.refusedBegins.front();
-        if (sameCalls(expected.inside, vertices, none)) {
-            Departure departure;
-            departure.kind = Departure::Kind::rule;
-            departure.subject = name;
-            departure.sent = printed(refused) + at(refused) + " comes while the batch of " +
-                             printed(seen.begin) + at(seen.begin) +
-                             " is still open: OpenGL refuses it (GL_INVALID_OPERATION), and "
-                             "that batch goes on and draws " +
-                             name + " as the gallery's description has them";
-            departure.seen = refused;
-            departure.element = elementName(expected);
-            found.push_back(departure);
-            vertices.clear(); // said: nothing more to compare
-            vertices = expected.inside;
-        } else {
-            const std::size_t own = content.refusedAfter.front();
-            const std::vector<Call> before(vertices.begin(),
-                                           vertices.begin() + static_cast<long>(own));
-            if (sameCalls(expected.inside, before, none) && !swallowed.empty()) {
-                std::vector<std::string> names;
-                for (const Batch* each : swallowed) {
-                    names.push_back(each->element);
-                }
-                Departure departure;
-                departure.subject = possessive(name) + " glEnd";
-                departure.sent = "no glEnd after its last vertex";
-                departure.expected = "glEnd()";
-                departure.seen = before.empty() ? seen.begin : before.back();
-                departure.element = elementName(expected);
-                departure.drawsElsewhere = true;
-                for (const Batch* each : swallowed) {
-                    departure.swallowed.push_back(elementName(*each));
-                }
-                departure.effect =
-                    "so its batch runs on: OpenGL refuses " + printed(refused) + at(refused) +
-                    ", which begins " + joined(names) +
-                    " (GL_INVALID_OPERATION), their vertices join " + possessive(name) +
-                    " batch, and " +
-                    (seen.end ? "the glEnd" + at(*seen.end) + " ends it: " : "nothing ends it: ") +
-                    name + " is drawn on through their vertices, and " + joined(names) +
-                    " are not drawn as a batch of their own";
-                found.push_back(departure);
-                vertices = expected.inside;
-            }
+        for (const Batch* each : swallowed) {
+            departure.swallowed.push_back(elementName(*each));
         }
+        departure.effect =
+            "so its batch runs on: OpenGL refuses " + printed(refused) + at(refused) +
+            ", which begins " + joined(names) + " (GL_INVALID_OPERATION), their vertices join " +
+            possessive(name) + " batch, and " +
+            (seen.end ? "the glEnd" + at(*seen.end) + " ends it: " : "nothing ends it: ") + name +
+            " is drawn on through their vertices, and " + joined(names) +
+            " are not drawn as a batch of their own";
+        found.push_back(departure);
+        return expected.inside; // said: the vertices after the glBegin are the next batches'
     }
+    return content.vertices;
+}
 
-    // The calls inside the batch that are not vertices: each said as what it is.
+// The calls inside a batch of the frame that are not vertices: each said as what it is, a
+// colour with the elements drawn after it in that colour.
+void sayCallsInside(const Batch& expected, const Batch& seen, const BatchContent& content,
+                    const std::vector<std::string>& drawnAfter, std::vector<Departure>& found)
+{
+    const std::string& name = expected.element;
     std::size_t verticesBefore = 0;
     for (const Call& each : seen.inside) {
         if (isVertex(each)) {
@@ -252,7 +252,16 @@ void compareBatches(const Batch& expected, const Batch& seen,
         }
         found.push_back(departure);
     }
+}
 
+// The vertices of a batch of the frame against the expected ones: each that differs (up to the
+// first, where their counts differ), the rules of the mode that they break, their count, and a
+// glEnd left out.
+void compareVertices(const Batch& expected, const Batch& seen, const std::vector<Call>& vertices,
+                     std::vector<Departure>& found)
+{
+    Placeholders none;
+    const std::string& name = expected.element;
     const std::size_t common = std::min(expected.inside.size(), vertices.size());
     bool anyVertex = false;
     for (std::size_t v = 0; v < common; ++v) {
@@ -296,6 +305,34 @@ void compareBatches(const Batch& expected, const Batch& seen,
     }
 }
 
+// How a batch of the frame differs from the expected one at its place. drawnAfter: the elements
+// drawn after it in the frame, up to the next colour call; widthAfter: those drawn at the line
+// width it leaves; swallowed: the expected batches after it that a glBegin refused inside it would
+// have begun.
+void compareBatches(const Batch& expected, const Batch& seen,
+                    const std::vector<std::string>& drawnAfter,
+                    const std::vector<std::string>& widthAfter,
+                    const std::vector<const Batch*>& swallowed, std::vector<Departure>& found)
+{
+    compareStateCalls(expected, seen, drawnAfter, widthAfter, found);
+    Placeholders none;
+    const std::string& name = expected.element;
+    if (!sameCall(expected.begin, seen.begin, none)) {
+        Departure departure;
+        departure.subject = possessive(name) + " mode";
+        departure.sent = printed(seen.begin);
+        departure.expected = printed(expected.begin);
+        departure.seen = seen.begin;
+        departure.element = elementName(expected);
+        departure.drawsElsewhere = true;
+        found.push_back(departure);
+    }
+    const BatchContent content = contentOf(seen);
+    const std::vector<Call> vertices = sayRefusedBegins(expected, seen, content, swallowed, found);
+    sayCallsInside(expected, seen, content, drawnAfter, found);
+    compareVertices(expected, seen, vertices, found);
+}
+
 // Where the program calls for a batch: the line that calls the function holding its glBegin,
 // when that function begins no other batch of the frame (a function that draws one element);
 // empty where the glBegin's own line is the place, or the lines are not known.
@@ -313,18 +350,38 @@ std::string callSiteOf(const std::vector<Batch>& batches, std::size_t which)
     return begin.calledFrom;
 }
 
-} // namespace
+// The batches of a traced frame matched with those of the expected one.
+struct MatchedBatches {
+    const std::vector<Batch>& expected;
+    const std::vector<Batch>& seen;
+    // What each batch of the frame draws: the expected batches it is matched with, the one it
+    // stands for and those it swallows; none for a batch that the expected frame does not have.
+    std::vector<std::vector<std::size_t>> drawnBy;
+};
 
-std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedFrame& expected)
+// The batches between two alike ones: expected on one side and seen on the other.
+struct Gap {
+    std::vector<std::size_t> expected;
+    std::vector<std::size_t> seen;
+    std::optional<std::size_t> before; // the alike expected batch before the gap
+    std::optional<std::size_t> after;  // and after it
+};
+
+// An expected batch and the frame's batch that draws it (with the expected batches that one
+// swallows), an expected batch with none (missing), or a batch of the frame with none (added).
+struct Pairing {
+    std::optional<std::size_t> expectedBatch;
+    std::optional<std::size_t> seenBatch;
+    std::vector<const Batch*> swallowed;
+    const Gap* gap = nullptr;
+};
+
+// The gaps left by the longest run of batches that the two have alike, in order (there are a
+// few dozen of each); each alike batch is matched.
+std::vector<Gap> gapsBetweenAlike(MatchedBatches& batches)
 {
-    const BatchedFrame seen = cutIntoBatches(frame);
-    std::vector<Departure> found;
-    Placeholders values;
-    compareCalls(expected.setUp, seen.setUp, "the frame's set-up", true, values, found);
-
-    // The longest run of batches that the two have alike, in order (n and m are a few dozen).
-    const std::vector<Batch>& d = expected.batches;
-    const std::vector<Batch>& s = seen.batches;
+    const std::vector<Batch>& d = batches.expected;
+    const std::vector<Batch>& s = batches.seen;
     const std::size_t n = d.size();
     const std::size_t m = s.size();
     std::vector<std::vector<std::size_t>> alike(n + 1, std::vector<std::size_t>(m + 1, 0));
@@ -334,23 +391,12 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
                                                 : std::max(alike[i + 1][j], alike[i][j + 1]);
         }
     }
-    // What each batch of the frame draws: the expected batches it is matched with, the one it
-    // stands for and those it swallows; none for a batch that the expected frame does not have.
-    std::vector<std::vector<std::size_t>> drawnBy(m);
-    // Walk it: the batches between two alike ones are a gap, expected on one side and seen on
-    // the other.
-    struct Gap {
-        std::vector<std::size_t> expected;
-        std::vector<std::size_t> seen;
-        std::optional<std::size_t> before; // the alike expected batch before the gap
-        std::optional<std::size_t> after;  // and after it
-    };
     std::vector<Gap> gaps(1);
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < n || j < m) {
         if (i < n && j < m && sameBatch(d[i], s[j])) {
-            drawnBy[j].push_back(i);
+            batches.drawnBy[j].push_back(i);
             gaps.back().after = i;
             gaps.push_back(Gap{{}, {}, i, std::nullopt});
             ++i;
@@ -361,9 +407,21 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
             gaps.back().seen.push_back(j++);
         }
     }
-    const auto gapPlace = [&](const Gap& gap) { return between(d, gap.before, gap.after); };
+    return gaps;
+}
 
-    // A batch left out at one place and drawn, the same, at another has moved.
+// "between the letter E and the line strip": where a gap stands among the expected batches.
+std::string placeOf(const MatchedBatches& batches, const Gap& gap)
+{
+    return between(batches.expected, gap.before, gap.after);
+}
+
+// A batch left out at one place and drawn, the same, at another has moved: it is matched, taken
+// out of both gaps, and said.
+void findMoved(MatchedBatches& batches, std::vector<Gap>& gaps, std::vector<Departure>& found)
+{
+    const std::vector<Batch>& d = batches.expected;
+    const std::vector<Batch>& s = batches.seen;
     for (Gap& from : gaps) {
         for (auto k = from.expected.begin(); k != from.expected.end();) {
             bool moved = false;
@@ -375,13 +433,13 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
                     Departure departure;
                     departure.kind = Departure::Kind::moved;
                     departure.subject = d[*k].element;
-                    departure.where = gapPlace(to);
-                    departure.expectedWhere = gapPlace(from);
+                    departure.where = placeOf(batches, to);
+                    departure.expectedWhere = placeOf(batches, from);
                     departure.seen = s[*match].begin;
                     departure.element = elementName(d[*k]);
                     departure.callSite = callSiteOf(s, *match);
                     found.push_back(departure);
-                    drawnBy[*match].push_back(*k);
+                    batches.drawnBy[*match].push_back(*k);
                     to.seen.erase(match);
                     moved = true;
                     break;
@@ -390,19 +448,16 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
             k = moved ? from.expected.erase(k) : k + 1;
         }
     }
+}
 
-    // In each gap, an expected batch and a drawn one at the same place are the same element
-    // changed: all of them in order where the counts agree, else those of the same mode. Each
-    // expected batch is paired with the frame's batch that draws it (and the expected batches
-    // that one swallows), or with none (missing); each batch of the frame left over with none
-    // (added). All are paired before any is compared, since what the state of one reaches is
-    // said by the batches of the frame that follow it.
-    struct Pairing {
-        std::optional<std::size_t> expectedBatch;
-        std::optional<std::size_t> seenBatch;
-        std::vector<const Batch*> swallowed;
-        const Gap* gap = nullptr;
-    };
+// In each gap, an expected batch and a drawn one at the same place are the same element
+// changed: all of them in order where the counts agree, else those of the same mode. Each
+// expected batch is paired with the frame's batch that draws it, or with none; each batch of
+// the frame left over with none. In drawing order.
+std::vector<Pairing> pairGaps(MatchedBatches& batches, const std::vector<Gap>& gaps)
+{
+    const std::vector<Batch>& d = batches.expected;
+    const std::vector<Batch>& s = batches.seen;
     std::vector<Pairing> pairings;
     for (const Gap& gap : gaps) {
         std::vector<std::size_t> unpaired = gap.seen;
@@ -431,6 +486,8 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
             }
             // A batch not ended swallows the next ones: their glBegin is refused inside it.
             std::vector<const Batch*> swallowed;
+            std::vector<std::size_t>& drawn = batches.drawnBy[*partner];
+            drawn.insert(drawn.begin(), k);
             const BatchContent content = contentOf(s[*partner]);
             if (!content.refusedBegins.empty()) {
                 const std::vector<Call> own(content.vertices.begin(),
@@ -445,11 +502,10 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
                     }
                     swallowed.push_back(&d[*next]);
                     swallowedHere.insert(*next);
-                    drawnBy[*partner].push_back(*next);
+                    drawn.push_back(*next);
                     ++next;
                 }
             }
-            drawnBy[*partner].insert(drawnBy[*partner].begin(), k);
             pairings.push_back({k, *partner, swallowed, &gap});
             unpaired.erase(unpaired.begin(), partner + 1);
         }
@@ -457,88 +513,112 @@ std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedF
             pairings.push_back({std::nullopt, x, {}, &gap});
         }
     }
+    return pairings;
+}
 
-    // The elements that the frame's batches after batch x draw, up to the next batch that sets
-    // a colour, and those that x itself swallows: drawn in the colour that x sets.
-    const auto drawnAfter = [&](std::size_t x) {
-        std::vector<std::string> names;
-        for (std::size_t swallowed = 1; swallowed < drawnBy[x].size(); ++swallowed) {
-            names.push_back(elementName(d[drawnBy[x][swallowed]]));
+// The elements that the frame's batches after batch x draw, up to the next batch that sets a
+// colour, and those that x itself swallows: drawn in the colour that x sets.
+std::vector<std::string> drawnAfter(const MatchedBatches& batches, std::size_t x)
+{
+    const std::vector<Batch>& s = batches.seen;
+    const std::vector<std::vector<std::size_t>>& drawnBy = batches.drawnBy;
+    std::vector<std::string> names;
+    for (std::size_t swallowed = 1; swallowed < drawnBy[x].size(); ++swallowed) {
+        names.push_back(elementName(batches.expected[drawnBy[x][swallowed]]));
+    }
+    const auto setsColour = [](const Call& each) { return each.name.rfind("glColor", 0) == 0; };
+    for (std::size_t later = x + 1; later < s.size(); ++later) {
+        if (std::any_of(s[later].state.begin(), s[later].state.end(), setsColour) ||
+            std::any_of(s[later].inside.begin(), s[later].inside.end(), setsColour)) {
+            break;
         }
-        const auto setsColour = [](const Call& each) { return each.name.rfind("glColor", 0) == 0; };
-        for (std::size_t later = x + 1; later < m; ++later) {
-            if (std::any_of(s[later].state.begin(), s[later].state.end(), setsColour) ||
-                std::any_of(s[later].inside.begin(), s[later].inside.end(), setsColour)) {
-                break;
-            }
-            for (const std::size_t k : drawnBy[later]) {
-                names.push_back(elementName(d[k]));
-            }
+        for (const std::size_t k : drawnBy[later]) {
+            names.push_back(elementName(batches.expected[k]));
         }
-        return names;
-    };
-    // The elements drawn with the line width that the frame's batch x leaves: those it swallows,
-    // and those of the batches after it up to the next batch that sets a width and, where the
-    // frame sets none after it, the next frame's from its start, since the width stays set from
-    // one frame to the next. The line width changes only what is drawn as lines.
-    const auto widthAfter = [&](std::size_t x) {
-        std::vector<std::string> names;
-        const auto name = [&](std::size_t k) {
-            if (d[k].element == axesBatch) {
-                // The picture tells the two axes of the one batch apart.
-                for (const gallery::Element& axis : gallery::axes()) {
-                    names.push_back(axis.name);
-                }
-            } else {
-                names.push_back(elementName(d[k]));
-            }
-        };
-        const auto drawsLines = [&](std::size_t batch) {
-            const std::vector<std::string>& mode = s[batch].begin.arguments;
-            return !mode.empty() && (mode[0] == "GL_LINES" || mode[0] == "GL_LINE_STRIP" ||
-                                     mode[0] == "GL_LINE_LOOP");
-        };
-        const auto setsWidth = [&](std::size_t batch) {
-            return std::any_of(s[batch].state.begin(), s[batch].state.end(),
-                               [](const Call& each) { return each.name == "glLineWidth"; });
-        };
-        for (std::size_t swallowed = 1; drawsLines(x) && swallowed < drawnBy[x].size();
-             ++swallowed) {
-            name(drawnBy[x][swallowed]);
-        }
-        for (std::size_t step = 1; step < m; ++step) {
-            const std::size_t later = (x + step) % m;
-            if (setsWidth(later)) {
-                break;
-            }
-            if (drawsLines(later)) {
-                std::for_each(drawnBy[later].begin(), drawnBy[later].end(), name);
-            }
-        }
-        return names;
-    };
+    }
+    return names;
+}
 
-    for (const Pairing& pairing : pairings) {
+// The elements drawn with the line width that the frame's batch x leaves: those it swallows, and
+// those of the batches after it up to the next batch that sets a width and, where the frame sets
+// none after it, the next frame's from its start, since the width stays set from one frame to
+// the next. The line width changes only what is drawn as lines.
+std::vector<std::string> widthAfter(const MatchedBatches& batches, std::size_t x)
+{
+    const std::vector<Batch>& s = batches.seen;
+    const std::vector<std::vector<std::size_t>>& drawnBy = batches.drawnBy;
+    std::vector<std::string> names;
+    const auto name = [&](std::size_t k) {
+        if (batches.expected[k].element == axesBatch) {
+            // The picture tells the two axes of the one batch apart.
+            for (const gallery::Element& axis : gallery::axes()) {
+                names.push_back(axis.name);
+            }
+        } else {
+            names.push_back(elementName(batches.expected[k]));
+        }
+    };
+    const auto drawsLines = [&](std::size_t batch) {
+        const std::vector<std::string>& mode = s[batch].begin.arguments;
+        return !mode.empty() &&
+               (mode[0] == "GL_LINES" || mode[0] == "GL_LINE_STRIP" || mode[0] == "GL_LINE_LOOP");
+    };
+    const auto setsWidth = [&](std::size_t batch) {
+        return std::any_of(s[batch].state.begin(), s[batch].state.end(),
+                           [](const Call& each) { return each.name == "glLineWidth"; });
+    };
+    for (std::size_t swallowed = 1; drawsLines(x) && swallowed < drawnBy[x].size(); ++swallowed) {
+        name(drawnBy[x][swallowed]);
+    }
+    for (std::size_t step = 1; step < s.size(); ++step) {
+        const std::size_t later = (x + step) % s.size();
+        if (setsWidth(later)) {
+            break;
+        }
+        if (drawsLines(later)) {
+            std::for_each(drawnBy[later].begin(), drawnBy[later].end(), name);
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+std::vector<Departure> departures(const std::vector<Call>& frame, const BatchedFrame& expected)
+{
+    const BatchedFrame seen = cutIntoBatches(frame);
+    std::vector<Departure> found;
+    Placeholders values;
+    compareCalls(expected.setUp, seen.setUp, "the frame's set-up", true, values, found);
+
+    MatchedBatches batches{expected.batches, seen.batches,
+                           std::vector<std::vector<std::size_t>>(seen.batches.size())};
+    std::vector<Gap> gaps = gapsBetweenAlike(batches);
+    findMoved(batches, gaps, found);
+    // All are paired before any is compared, since what the state of one reaches is said by the
+    // batches of the frame that follow it.
+    for (const Pairing& pairing : pairGaps(batches, gaps)) {
         if (pairing.expectedBatch && pairing.seenBatch) {
             const std::size_t x = *pairing.seenBatch;
-            compareBatches(d[*pairing.expectedBatch], s[x], drawnAfter(x), widthAfter(x),
-                           pairing.swallowed, found);
+            compareBatches(expected.batches[*pairing.expectedBatch], seen.batches[x],
+                           drawnAfter(batches, x), widthAfter(batches, x), pairing.swallowed,
+                           found);
         } else if (pairing.expectedBatch) {
-            const std::size_t k = *pairing.expectedBatch;
+            const Batch& missing = expected.batches[*pairing.expectedBatch];
             Departure departure;
             departure.kind = Departure::Kind::missing;
-            departure.subject = d[k].element;
-            departure.expected = summary(d[k]);
-            departure.expectedWhere = gapPlace(*pairing.gap);
+            departure.subject = missing.element;
+            departure.expected = summary(missing);
+            departure.expectedWhere = placeOf(batches, *pairing.gap);
             found.push_back(departure);
         } else {
-            const std::size_t x = *pairing.seenBatch;
+            const Batch& added = seen.batches[*pairing.seenBatch];
             Departure departure;
             departure.kind = Departure::Kind::added;
             departure.subject = "a batch";
-            departure.sent = summary(s[x]);
-            departure.where = gapPlace(*pairing.gap);
-            departure.seen = s[x].begin;
+            departure.sent = summary(added);
+            departure.where = placeOf(batches, *pairing.gap);
+            departure.seen = added.begin;
             found.push_back(departure);
         }
     }
