@@ -119,9 +119,9 @@ std::string describeDropped(const std::vector<Call>& frame)
     return text;
 }
 
-std::string describeDeparture(const Mismatch& mismatch, std::size_t frameNumber,
-                              const std::vector<Call>& reference, const std::vector<Call>& frame,
-                              std::size_t referenceNumber)
+std::string describeMismatchWithFrame(const Mismatch& mismatch, std::size_t frameNumber,
+                                      const std::vector<Call>& reference,
+                                      const std::vector<Call>& frame, std::size_t referenceNumber)
 {
     const auto side = [&](const std::vector<Call>& calls, std::size_t number) {
         const std::size_t at = mismatch.position - 1;

@@ -60,8 +60,9 @@ std::string describeMismatch(const Mismatch& mismatch, std::size_t frameNumber,
 
 // "frame 3 departs from frame 1 at its call 17: frame 1 has ..., frame 3 has ... (dump line
 // 1234) from scene/gallery.cpp line 26": where one frame of a run first differs from another.
-std::string describeDeparture(const Mismatch& mismatch, std::size_t frameNumber,
-                              const std::vector<Call>& reference, const std::vector<Call>& frame,
-                              std::size_t referenceNumber = 1);
+std::string describeMismatchWithFrame(const Mismatch& mismatch, std::size_t frameNumber,
+                                      const std::vector<Call>& reference,
+                                      const std::vector<Call>& frame,
+                                      std::size_t referenceNumber = 1);
 
 } // namespace trace
