@@ -133,6 +133,11 @@ std::optional<double> parseNumber(const std::string& text)
     return value;
 }
 
+std::string madeAt(const Call& call)
+{
+    return call.source.empty() ? std::string() : " from " + call.source;
+}
+
 std::optional<Call> parseCall(const std::string& line, std::size_t lineNumber)
 {
     const std::string text = trimmed(line);

@@ -23,6 +23,10 @@ struct Call {
     std::string calledFrom;             // the line of the program's that called that function
 };
 
+// " from scene/gallery.cpp line 27": the source line that made the call, for messages, or
+// nothing where it is not known.
+std::string madeAt(const Call& call);
+
 // Parses one line; nullopt for a line that holds no call (blank, or a "//" or "#" comment).
 std::optional<Call> parseCall(const std::string& line, std::size_t lineNumber = 0);
 

@@ -54,11 +54,6 @@ std::string summary(const Batch& batch)
            (batch.inside.size() == 1 ? " vertex" : " vertices");
 }
 
-std::string at(const Call& call)
-{
-    return call.source.empty() ? "" : " from " + call.source;
-}
-
 std::string purposeOf(const std::string& call)
 {
     if (call == "glClear") {
@@ -184,16 +179,16 @@ std::string pixelCause(const Departure& departure)
     }
     if (departure.seen && departure.seen->name.rfind("glColor", 0) == 0 &&
         !departure.drawnAfter.empty()) {
-        return printed(*departure.seen) + at(*departure.seen) +
+        return printed(*departure.seen) + madeAt(*departure.seen) +
                " sets the colour that it and what follows are drawn in";
     }
     if (departure.seen && !departure.drawnAfter.empty() &&
         (departure.expected.rfind("glLineWidth", 0) == 0 ||
          departure.sent.rfind("glLineWidth", 0) == 0)) {
         return (departure.sent.rfind("glLineWidth", 0) == 0
-                    ? departure.sent + at(*departure.seen) + " sets"
+                    ? departure.sent + madeAt(*departure.seen) + " sets"
                     : "no " + departure.expected + " before " + printed(*departure.seen) +
-                          at(*departure.seen) + " leaves") +
+                          madeAt(*departure.seen) + " leaves") +
                " the line width that it and what follows, into the next frame, are drawn at";
     }
     return "";

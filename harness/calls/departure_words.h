@@ -45,9 +45,6 @@ std::string elementName(const Batch& batch);
 // "glBegin(GL_LINE_STRIP) with 5 vertices": a batch in few words.
 std::string summary(const Batch& batch);
 
-// " from scene/gallery.cpp line 170", or nothing where the call's source line is not known.
-std::string at(const Call& call);
-
 // What each call of the frame's set-up and end is for, said where one is left out or changed;
 // empty for any other call.
 std::string purposeOf(const std::string& call);

@@ -183,8 +183,8 @@ std::vector<Call> sayRefusedBegins(const Batch& expected, const Batch& seen,
         Departure departure;
         departure.kind = Departure::Kind::rule;
         departure.subject = name;
-        departure.sent = printed(refused) + at(refused) + " comes while the batch of " +
-                         printed(seen.begin) + at(seen.begin) +
+        departure.sent = printed(refused) + madeAt(refused) + " comes while the batch of " +
+                         printed(seen.begin) + madeAt(seen.begin) +
                          " is still open: OpenGL refuses it (GL_INVALID_OPERATION), and "
                          "that batch goes on and draws " +
                          name + " as the gallery's description has them";
@@ -213,11 +213,11 @@ std::vector<Call> sayRefusedBegins(const Batch& expected, const Batch& seen,
             departure.swallowed.push_back(elementName(*each));
         }
         departure.effect =
-            "so its batch runs on: OpenGL refuses " + printed(refused) + at(refused) +
+            "so its batch runs on: OpenGL refuses " + printed(refused) + madeAt(refused) +
             ", which begins " + joined(names) + " (GL_INVALID_OPERATION), their vertices join " +
             possessive(name) + " batch, and " +
-            (seen.end ? "the glEnd" + at(*seen.end) + " ends it: " : "nothing ends it: ") + name +
-            " is drawn on through their vertices, and " + joined(names) +
+            (seen.end ? "the glEnd" + madeAt(*seen.end) + " ends it: " : "nothing ends it: ") +
+            name + " is drawn on through their vertices, and " + joined(names) +
             " are not drawn as a batch of their own";
         found.push_back(departure);
         return expected.inside; // said: the vertices after the glBegin are the next batches'

@@ -33,12 +33,6 @@ std::string fromSource(const trace::Call& call)
     return !call.source.empty() ? " from " + call.source : " (its source line is not known)";
 }
 
-// " from scene/gallery.cpp line 98", or nothing where the line is not known.
-std::string sourceOf(const trace::Call& call)
-{
-    return call.source.empty() ? std::string() : " from " + call.source;
-}
-
 // The frame that the calls are compared in: "the first frame", or "the second frame" in a trace
 // with no glClear, where the first cannot be told from the program's start-up.
 std::string comparedFrame(const trace::Frames& frames)
@@ -232,7 +226,7 @@ bool firstFrameCut(std::ostream& out, const harness::Observation& run, const tra
     }
     const std::vector<trace::Call>& first = frames.frames.front();
     out << "GL calls: the first frame " << (run.died.empty() ? "never got" : "did not get")
-        << " to its end; its last call is " << first.back().text << sourceOf(first.back())
+        << " to its end; its last call is " << first.back().text << trace::madeAt(first.back())
         << ", call " << first.size() << " of the frame\n";
     return true;
 }
@@ -275,14 +269,15 @@ bool reportRun(const harness::Observation& run, const std::string& picturePath,
     std::vector<std::string> sentences;
     std::vector<std::string> whatStopped;
     if (!frames.frames.empty()) {
-        for (const trace::Dropped& each : trace::droppedCalls(frames.frames.front(), sourceOf)) {
+        for (const trace::Dropped& each :
+             trace::droppedCalls(frames.frames.front(), trace::madeAt)) {
             sentences.push_back(each.sentence);
             if (each.stopsTheFrame) {
                 whatStopped.push_back(each.sentence);
             }
         }
     }
-    if (const auto unswapped = trace::neverSwapped(run.calls, sourceOf)) {
+    if (const auto unswapped = trace::neverSwapped(run.calls, trace::madeAt)) {
         const std::string modeLine = displayModeLine(run.calls[unswapped->call].source);
         sentences.push_back(
             unswapped->sentence +
@@ -292,7 +287,7 @@ bool reportRun(const harness::Observation& run, const std::string& picturePath,
     // A frame that never finishes never gets to its glFlush: that is said once, as the stuck
     // frame, not again as a flush the program leaves out.
     const bool stuckInFirstFrame = run.stuck && !anyFrameFinished(frames);
-    if (const auto unflushed = trace::neverFlushed(run.calls, sourceOf);
+    if (const auto unflushed = trace::neverFlushed(run.calls, trace::madeAt);
         unflushed && !stuckInFirstFrame) {
         sentences.push_back(unflushed->sentence);
         whatStopped.push_back(sentences.back());

@@ -95,11 +95,6 @@ TracedRun traceRun(const KeyScript& script)
     return run;
 }
 
-std::string madeAt(const Call& call)
-{
-    return call.source.empty() ? std::string() : " from " + call.source;
-}
-
 std::string describeMismatch(const Mismatch& mismatch, std::size_t frameNumber,
                              const std::vector<Call>& frame)
 {

@@ -44,10 +44,6 @@ harness::XConnection& testConnection();
 // the end.
 TracedRun traceRun(const KeyScript& script);
 
-// " from scene/gallery.cpp line 27": the source line that made the call, or nothing where it is
-// not known.
-std::string madeAt(const Call& call);
-
 // What OpenGL dropped or refused of a frame's calls, a sentence a line, each line starting with
 // a line break and an indent; empty when nothing was.
 std::string describeDropped(const std::vector<Call>& frame);
