@@ -287,4 +287,9 @@ Frames splitFrames(const std::vector<Call>& calls)
     return result;
 }
 
+std::string firstFrameName(const Frames& frames)
+{
+    return frames.firstNumber == 1 ? "the first frame" : "the second frame";
+}
+
 } // namespace trace

@@ -71,4 +71,8 @@ struct Frames {
 
 Frames splitFrames(const std::vector<Call>& calls);
 
+// The program's frame that the first of the frames is, for messages: "the first frame", or "the
+// second frame" in a trace with no glClear.
+std::string firstFrameName(const Frames& frames);
+
 } // namespace trace

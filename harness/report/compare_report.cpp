@@ -33,13 +33,6 @@ std::string fromSource(const trace::Call& call)
     return !call.source.empty() ? " from " + call.source : " (its source line is not known)";
 }
 
-// The frame that the calls are compared in: "the first frame", or "the second frame" in a trace
-// with no glClear, where the first cannot be told from the program's start-up.
-std::string comparedFrame(const trace::Frames& frames)
-{
-    return frames.firstNumber == 1 ? "the first frame" : "the second frame";
-}
-
 // Whether the trace holds a frame that got to its end (glFlush), and so is not stuck in its first.
 bool anyFrameFinished(const trace::Frames& frames)
 {
@@ -115,7 +108,8 @@ bool reportCalls(std::ostream& out, const trace::Frames& frames)
         out << "GL calls: the gallery's, call for call\n";
         return true;
     }
-    out << "GL calls: " << comparedFrame(frames) << " departs from the gallery's description"
+    out << "GL calls: " << trace::firstFrameName(frames)
+        << " departs from the gallery's description"
         << (frames.firstNumber == 1 ? ""
                                     : " (with no glClear, the first cannot be told from the "
                                       "program's start-up)")
@@ -148,7 +142,7 @@ bool reportErrors(std::ostream& out, const harness::Observation& run, const trac
         out << "GL errors: none\n";
         return true;
     }
-    out << "GL errors: " << errors.size() << " up to the end of " << comparedFrame(frames)
+    out << "GL errors: " << errors.size() << " up to the end of " << trace::firstFrameName(frames)
         << (errors.size() > reportedErrors
                 ? ", the first " + std::to_string(reportedErrors) + " of them:\n"
                 : "\n");
