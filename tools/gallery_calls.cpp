@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "call_listing.h"
-#include "described_frame.h"
+#include "departure_words.h"
 #include "first_frame_answer.h"
+#include "frame_departures.h"
 #include "traced_run.h"
 
 namespace {

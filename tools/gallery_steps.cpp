@@ -1,9 +1,9 @@
-// Shows the program's first frame being drawn a step at a time: its set-up, then each batch, and
-// inside each batch each vertex. Every step is one call of the frame, said in one line (the call,
-// its source line and what it made: the primitive it completed, in the order OpenGL takes its
-// vertices, and how many pixels that lit), with the picture that the window would show had the
-// frame ended there: the calls up to that step drawn again by the real driver, the open batch
-// ended and the frame flushed.
+// Shows the program's first frame (its second, where nothing clears) being drawn a step at a time:
+// its set-up, then each batch, and inside each batch each vertex. Every step is one call of the
+// frame, said in one line (the call, its source line and what it made: the primitive it completed,
+// in the order OpenGL takes its vertices, and how many pixels that lit), with the picture that the
+// window would show had the frame ended there: the calls up to that step drawn again by the real
+// driver, the open batch ended and the frame flushed.
 //   gallery_steps [--plain] [--strips] PROGRAM DIRECTORY
 // PROGRAM is a tavrilon built with debug information, so that the trace names source lines.
 // DIRECTORY gets step-NNN.png for each step, what the step changed marked (orange where it lit
@@ -743,8 +743,8 @@ int step(const std::string& program, const std::string& directory, bool plain, b
         }
         if (const std::string why = replay::whyNotReproduced(replay::unpacked(call));
             !why.empty()) {
-            std::cout << "before the first frame, " << call.text << " (" << sourceOf(call)
-                      << "): the steps cannot draw it again (" << why
+            std::cout << "before " << trace::firstFrameName(frames) << ", " << call.text << " ("
+                      << sourceOf(call) << "): the steps cannot draw it again (" << why
                       << "), so none are shown: they would not be what the program draws\n";
             return 1;
         }
@@ -764,7 +764,8 @@ int step(const std::string& program, const std::string& directory, bool plain, b
     std::vector<Place> places;
     const std::vector<Batch> batches = findBatches(frame, places);
 
-    std::cout << "the first frame, " << frame.size() << " calls, a step each; every picture is "
+    std::cout << trace::firstFrameName(frames) << ", " << frame.size()
+              << " calls, a step each; every picture is "
               << "what the window would show had the frame ended there\n(orange: pixels the step "
                  "lit; blue: pixels it darkened; cyan: the vertex just sent)\n";
     harness::Image previous{

@@ -133,6 +133,11 @@ std::optional<double> parseNumber(const std::string& text)
     return value;
 }
 
+std::string madeAt(const Call& call)
+{
+    return call.source.empty() ? std::string() : " from " + call.source;
+}
+
 std::optional<Call> parseCall(const std::string& line, std::size_t lineNumber)
 {
     const std::string text = trimmed(line);
@@ -238,6 +243,7 @@ Frames splitFrames(const std::vector<Call>& calls)
         // A program that never clears still flushes its frames: each is cut at its glFlush.
         // What comes before the first flush holds the program's start-up as well as its first
         // frame, and cannot be told apart: it is left outside the frames.
+        result.firstNumber = 2;
         std::vector<Call> frame;
         bool started = false;
         for (const Call& call : calls) {
@@ -279,6 +285,11 @@ Frames splitFrames(const std::vector<Call>& calls)
         result.frames.push_back(std::move(*frame));
     }
     return result;
+}
+
+std::string firstFrameName(const Frames& frames)
+{
+    return frames.firstNumber == 1 ? "the first frame" : "the second frame";
 }
 
 } // namespace trace

@@ -23,6 +23,10 @@ struct Call {
     std::string calledFrom;             // the line of the program's that called that function
 };
 
+// " from scene/gallery.cpp line 27": the source line that made the call, for messages, or
+// nothing where it is not known.
+std::string madeAt(const Call& call);
+
 // Parses one line; nullopt for a line that holds no call (blank, or a "//" or "#" comment).
 std::optional<Call> parseCall(const std::string& line, std::size_t lineNumber = 0);
 
@@ -57,11 +61,18 @@ struct Frames {
     // after a glFlush, up to the next glFlush; what comes before the first glFlush, start-up
     // and first frame together, is left outside the frames.
     std::vector<std::vector<Call>> frames;
+    // Which of the program's frames the first of them is: 1, or 2 in a trace with no glClear,
+    // whose first frame is left outside with the start-up.
+    int firstNumber = 1;
     // The calls outside every frame: window-system calls before the first frame and between
     // frames, and anything else drawn outside the display routine.
     std::vector<Call> between;
 };
 
 Frames splitFrames(const std::vector<Call>& calls);
+
+// The program's frame that the first of the frames is, for messages: "the first frame", or "the
+// second frame" in a trace with no glClear.
+std::string firstFrameName(const Frames& frames);
 
 } // namespace trace

@@ -1,7 +1,7 @@
 // The gallery as the tests know it: every element the program must draw, by the name the tests
 // report it by, with its mode, its vertices in the order they are sent, how they are sent and its
 // line state, typed in from the numbers the program must draw (never read from the program). The
-// expected picture, the expected GL calls (harness/calls/described_frame.h), the labelled picture's
+// expected picture, the expected GL calls (harness/calls/expected_calls.h), the labelled picture's
 // tool and the tests all read it; docs/changing-the-gallery.md says what adding or changing an
 // element takes.
 #pragma once

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "call_listing.h"
-#include "described_frame.h"
+#include "departure_words.h"
 #include "dropped_calls.h"
 #include "expected_picture.h"
+#include "frame_departures.h"
 #include "picture_difference.h"
 #include "program_end.h"
 #include "time_limits.h"
@@ -30,12 +31,6 @@ constexpr std::size_t reportedErrors = 5;
 std::string fromSource(const trace::Call& call)
 {
     return !call.source.empty() ? " from " + call.source : " (its source line is not known)";
-}
-
-// " from scene/gallery.cpp line 98", or nothing where the line is not known.
-std::string sourceOf(const trace::Call& call)
-{
-    return call.source.empty() ? std::string() : " from " + call.source;
 }
 
 // Whether the trace holds a frame that got to its end (glFlush), and so is not stuck in its first.
@@ -99,9 +94,9 @@ bool reportPicture(std::ostream& out, const harness::Image& seen, const std::str
     return difference.empty();
 }
 
-// Reports how the first frame departs from the gallery's calls, batch by batch (an element
-// added, missing or moved is named as such, a changed one by its vertex, mode or state call),
-// each with the source line that made the call; true when it does not.
+// Reports how the first frame (the second, where no glClear begins it) departs from the gallery's
+// calls, batch by batch (an element added, missing or moved is named as such, a changed one by its
+// vertex, mode or state call), each with the source line that made the call; true when it does not.
 bool reportCalls(std::ostream& out, const trace::Frames& frames)
 {
     if (frames.frames.empty()) {
@@ -113,7 +108,12 @@ bool reportCalls(std::ostream& out, const trace::Frames& frames)
         out << "GL calls: the gallery's, call for call\n";
         return true;
     }
-    out << "GL calls: the first frame departs from the gallery's description:\n";
+    out << "GL calls: " << trace::firstFrameName(frames)
+        << " departs from the gallery's description"
+        << (frames.firstNumber == 1 ? ""
+                                    : " (with no glClear, the first cannot be told from the "
+                                      "program's start-up)")
+        << ":\n";
     for (const trace::Departure& departure : departures) {
         std::string from = departure.seen ? fromSource(*departure.seen) : "";
         if (!from.empty()) {
@@ -124,9 +124,9 @@ bool reportCalls(std::ostream& out, const trace::Frames& frames)
     return false;
 }
 
-// Reports the GL errors that replaying the trace raised up to the end of the first frame, each
+// Reports the GL errors that replaying the trace raised up to the end of the frame compared, each
 // with the call that raised it and its source line; true when there is none.
-bool reportErrors(std::ostream& out, const harness::Observation& run)
+bool reportErrors(std::ostream& out, const harness::Observation& run, const trace::Frames& frames)
 {
     if (run.failedReplay) {
         out << "GL errors: not known, since the replay of the trace failed: "
@@ -142,7 +142,7 @@ bool reportErrors(std::ostream& out, const harness::Observation& run)
         out << "GL errors: none\n";
         return true;
     }
-    out << "GL errors: " << errors.size() << " up to the end of the first frame"
+    out << "GL errors: " << errors.size() << " up to the end of " << trace::firstFrameName(frames)
         << (errors.size() > reportedErrors
                 ? ", the first " + std::to_string(reportedErrors) + " of them:\n"
                 : "\n");
@@ -220,7 +220,7 @@ bool firstFrameCut(std::ostream& out, const harness::Observation& run, const tra
     }
     const std::vector<trace::Call>& first = frames.frames.front();
     out << "GL calls: the first frame " << (run.died.empty() ? "never got" : "did not get")
-        << " to its end; its last call is " << first.back().text << sourceOf(first.back())
+        << " to its end; its last call is " << first.back().text << trace::madeAt(first.back())
         << ", call " << first.size() << " of the frame\n";
     return true;
 }
@@ -263,14 +263,15 @@ bool reportRun(const harness::Observation& run, const std::string& picturePath,
     std::vector<std::string> sentences;
     std::vector<std::string> whatStopped;
     if (!frames.frames.empty()) {
-        for (const trace::Dropped& each : trace::droppedCalls(frames.frames.front(), sourceOf)) {
+        for (const trace::Dropped& each :
+             trace::droppedCalls(frames.frames.front(), trace::madeAt)) {
             sentences.push_back(each.sentence);
             if (each.stopsTheFrame) {
                 whatStopped.push_back(each.sentence);
             }
         }
     }
-    if (const auto unswapped = trace::neverSwapped(run.calls, sourceOf)) {
+    if (const auto unswapped = trace::neverSwapped(run.calls, trace::madeAt)) {
         const std::string modeLine = displayModeLine(run.calls[unswapped->call].source);
         sentences.push_back(
             unswapped->sentence +
@@ -280,7 +281,7 @@ bool reportRun(const harness::Observation& run, const std::string& picturePath,
     // A frame that never finishes never gets to its glFlush: that is said once, as the stuck
     // frame, not again as a flush the program leaves out.
     const bool stuckInFirstFrame = run.stuck && !anyFrameFinished(frames);
-    if (const auto unflushed = trace::neverFlushed(run.calls, sourceOf);
+    if (const auto unflushed = trace::neverFlushed(run.calls, trace::madeAt);
         unflushed && !stuckInFirstFrame) {
         sentences.push_back(unflushed->sentence);
         whatStopped.push_back(sentences.back());
@@ -328,7 +329,7 @@ bool reportRun(const harness::Observation& run, const std::string& picturePath,
             out << "GL errors: not looked for, since a replay of the trace would end in the "
                    "same crash\n";
         } else if (run.glErrors || run.failedReplay) {
-            same = reportErrors(out, run) && same;
+            same = reportErrors(out, run, frames) && same;
         }
         same =
             reportDropped(out, sentences, black ? whatStopped : std::vector<std::string>{}) && same;

@@ -95,11 +95,6 @@ TracedRun traceRun(const KeyScript& script)
     return run;
 }
 
-std::string madeAt(const Call& call)
-{
-    return call.source.empty() ? std::string() : " from " + call.source;
-}
-
 std::string describeMismatch(const Mismatch& mismatch, std::size_t frameNumber,
                              const std::vector<Call>& frame)
 {
@@ -119,9 +114,9 @@ std::string describeDropped(const std::vector<Call>& frame)
     return text;
 }
 
-std::string describeDeparture(const Mismatch& mismatch, std::size_t frameNumber,
-                              const std::vector<Call>& reference, const std::vector<Call>& frame,
-                              std::size_t referenceNumber)
+std::string describeMismatchWithFrame(const Mismatch& mismatch, std::size_t frameNumber,
+                                      const std::vector<Call>& reference,
+                                      const std::vector<Call>& frame, std::size_t referenceNumber)
 {
     const auto side = [&](const std::vector<Call>& calls, std::size_t number) {
         const std::size_t at = mismatch.position - 1;

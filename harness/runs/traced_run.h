@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "call_comparison.h"
 #include "call_listing.h"
 #include "child_process.h"
-#include "expected_frame.h"
 #include "observer.h"
 #include "x_window.h"
 
@@ -44,10 +44,6 @@ harness::XConnection& testConnection();
 // the end.
 TracedRun traceRun(const KeyScript& script);
 
-// " from scene/gallery.cpp line 27": the source line that made the call, or nothing where it is
-// not known.
-std::string madeAt(const Call& call);
-
 // What OpenGL dropped or refused of a frame's calls, a sentence a line, each line starting with
 // a line break and an indent; empty when nothing was.
 std::string describeDropped(const std::vector<Call>& frame);
@@ -60,8 +56,9 @@ std::string describeMismatch(const Mismatch& mismatch, std::size_t frameNumber,
 
 // "frame 3 departs from frame 1 at its call 17: frame 1 has ..., frame 3 has ... (dump line
 // 1234) from scene/gallery.cpp line 26": where one frame of a run first differs from another.
-std::string describeDeparture(const Mismatch& mismatch, std::size_t frameNumber,
-                              const std::vector<Call>& reference, const std::vector<Call>& frame,
-                              std::size_t referenceNumber = 1);
+std::string describeMismatchWithFrame(const Mismatch& mismatch, std::size_t frameNumber,
+                                      const std::vector<Call>& reference,
+                                      const std::vector<Call>& frame,
+                                      std::size_t referenceNumber = 1);
 
 } // namespace trace

@@ -584,6 +584,17 @@ TEST(FixtureSteps, ACallTheStepsCannotDrawStopsThemThere)
     EXPECT_NE(stepWith(run, "vertex 2 of the GL_LINES batch makes segment 1-2"), 0U) << run.output;
 }
 
+// With no glClear, the first frame is one with the start-up in the trace: the second is stepped,
+// and said to be.
+TEST(FixtureSteps, AFrameNeverClearedIsSteppedAsTheSecond)
+{
+    const std::string program = compareFixture("uncleared_frame");
+    const Stepped& run = stepped(program, "uncleared_frame");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("the second frame, "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("the first frame"), std::string::npos) << run.output;
+}
+
 TEST(FixtureSteps, AProgramThatDiesIsAnsweredWithItsDeath)
 {
     const std::string program = compareFixture("crashing_frame");

@@ -12,7 +12,8 @@
 #     unended batch (the GL error), a crash (the signal and the frames), a frame that never
 #     finishes (where it was stuck, in display() or in a helper called after another), an
 #     unended last batch and a double buffer never swapped (the window stays black, and what
-#     stopped the frames); a difference picture only where
+#     stopped the frames), frames never cleared (the frame compared said to be the second, the
+#     first being one with the start-up); a difference picture only where
 #     the window showed one; each call as the program made it, without the tracer's notes
 #   check_compare.sh build BUILD_MESSAGES FIXTURE_SOURCE
 #     what tools/build-messages, which script/compare, script/test --quick and the watch print of
@@ -54,7 +55,7 @@ if [ "$mode" = program ]; then
   "$compare" "$program" "$work/difference.png" >"$work/report.txt" 2>&1 || status=$?
   echo "gallery_compare on the program as built ($program):"
   cat "$work/report.txt"
-  if grep -q '^GL calls: the first frame departs from the gallery' "$work/report.txt"; then
+  if grep -qE '^GL calls: the (first|second) frame departs from the gallery' "$work/report.txt"; then
     # The program and its description disagree: every picture check fails for that one cause.
     fail "the program's GL calls are not the gallery's description's (above): the program" \
       "(scene/gallery.cpp) and the description (harness/gallery/gallery_description.cpp) must say the same"
@@ -278,6 +279,16 @@ if ! "$source_dir/tools/time-scale" --is-emulated; then
     fail "waiting_frame: the program is said to be \"$waiting\", not in waitUntilReady() at line $wait_line called from display() at line $wait_call"
 fi
 expect waiting_frame "and has been ended from outside."
+
+# The frames never cleared: the first is one with the start-up in the trace, so the second is
+# compared, and the report says so, with the glClear that its set-up lacks.
+run uncleared_frame
+verdict uncleared_frame picture
+expect uncleared_frame "GL calls: the second frame departs from the gallery's description (with no glClear, the first cannot be told from the program's start-up):"
+expect uncleared_frame "the tests expect glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); glClear wipes the last frame"
+if grep -qF -- "the first frame departs" "$work/uncleared_frame.txt"; then
+  fail "uncleared_frame: the frame compared, the program's second, is said to be the first"
+fi
 
 if [ "$failures" -ne 0 ]; then
   for report in "$work"/*.txt; do

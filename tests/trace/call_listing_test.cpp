@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "call_comparison.h"
 #include "call_listing.h"
-#include "described_frame.h"
-#include "expected_frame.h"
 
 namespace {
 
@@ -112,6 +111,7 @@ TEST(SplitFrames, CutsFromEachClearToItsFlush)
     EXPECT_EQ(callNames(frames.frames[1]), (std::vector<std::string>{"glClear", "glFlush"}));
     EXPECT_EQ(callNames(frames.between),
               (std::vector<std::string>{"glXMakeCurrent", "glXMakeCurrent"}));
+    EXPECT_EQ(frames.firstNumber, 1) << "the program's first frame is the first cut";
 }
 
 TEST(SplitFrames, EndsAnUnflushedFrameAtTheNextClearOrTheEnd)
@@ -127,7 +127,8 @@ TEST(SplitFrames, EndsAnUnflushedFrameAtTheNextClearOrTheEnd)
 }
 
 // With no glClear at all, the frames are cut at their glFlush; before the first, start-up and
-// first frame cannot be told apart, and stay outside.
+// first frame cannot be told apart, and stay outside: the first frame cut is the program's
+// second.
 TEST(SplitFrames, CutsAtEachFlushWhereNothingClears)
 {
     const auto frames = trace::splitFrames(trace::parseListing("glDrawBuffer(GL_FRONT)\n"
@@ -140,6 +141,7 @@ TEST(SplitFrames, CutsAtEachFlushWhereNothingClears)
                                                                "glLoadIdentity()\n"));
     ASSERT_EQ(frames.frames.size(), 1u);
     EXPECT_EQ(callNames(frames.frames[0]), (std::vector<std::string>{"glLoadIdentity", "glFlush"}));
+    EXPECT_EQ(frames.firstNumber, 2);
     EXPECT_EQ(callNames(frames.between),
               (std::vector<std::string>{"glDrawBuffer", "glLoadIdentity", "glFlush",
                                         "glXMakeCurrent", "glViewport", "glLoadIdentity"}));
@@ -305,14 +307,6 @@ TEST(SameAsPrintedFloat, AllowsOnlyTheRoundingOfSevenSignificantDigits)
     EXPECT_FALSE(trace::sameAsPrintedFloat(0.1f, 0.1000001));
     EXPECT_TRUE(trace::sameAsPrintedFloat(0.0f, 0.0));
     EXPECT_FALSE(trace::sameAsPrintedFloat(0.0f, 1.490116e-09)) << "zero must print as 0";
-}
-
-TEST(ExpectedFrame, HoldsTheFrameFromClearToFlush)
-{
-    const auto& frame = trace::expectedFrame();
-    ASSERT_FALSE(frame.empty());
-    EXPECT_EQ(frame.front().name, "glClear");
-    EXPECT_EQ(frame.back().name, "glFlush");
 }
 
 } // namespace

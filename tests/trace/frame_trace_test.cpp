@@ -13,9 +13,11 @@
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
+#include "call_comparison.h"
 #include "call_listing.h"
-#include "described_frame.h"
-#include "expected_frame.h"
+#include "departure_words.h"
+#include "expected_calls.h"
+#include "frame_departures.h"
 #include "scene_mapping.h"
 #include "time_limits.h"
 #include "time_scale.h"
@@ -133,7 +135,7 @@ TEST_F(IdleTrace, FirstFrameIsExactlyTheExpectedCallSequence)
                << trace::remedy(departures) << trace::describeDropped(first) << "\n"
                << trace::keepDump(idleRun());
     }
-    const auto comparison = trace::compareFrame(trace::expectedFrame(), first);
+    const auto comparison = trace::compareFrame(trace::expectedCalls(), first);
     ASSERT_FALSE(comparison.mismatch)
         << trace::describeMismatch(*comparison.mismatch, 1, first) << "\n"
         << trace::keepDump(idleRun());
@@ -154,7 +156,8 @@ TEST_F(IdleTrace, EveryLaterFrameRepeatsTheFirstExactly)
     for (std::size_t i = 1; i < frames.size(); ++i) {
         const auto comparison = trace::compareFrame(frames[0], frames[i]);
         ASSERT_FALSE(comparison.mismatch)
-            << trace::describeDeparture(*comparison.mismatch, i + 1, frames[0], frames[i]) << "\n"
+            << trace::describeMismatchWithFrame(*comparison.mismatch, i + 1, frames[0], frames[i])
+            << "\n"
             << trace::keepDump(idleRun());
     }
 }

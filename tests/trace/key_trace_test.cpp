@@ -14,8 +14,8 @@
 
 #include <X11/keysym.h>
 
+#include "call_comparison.h"
 #include "call_listing.h"
-#include "expected_frame.h"
 #include "scene_mapping.h"
 #include "traced_run.h"
 #include "traced_run_checks.h"
@@ -201,7 +201,8 @@ TEST_F(KeyTrace, EveryFrameRepeatsTheFirstButForItsTranslationWhileKeysArePresse
     for (std::size_t i = 1; i < frames.size(); ++i) {
         const auto comparison = trace::compareFrame(expected, frames[i]);
         ASSERT_FALSE(comparison.mismatch)
-            << trace::describeDeparture(*comparison.mismatch, i + 1, frames[0], frames[i]) << "\n"
+            << trace::describeMismatchWithFrame(*comparison.mismatch, i + 1, frames[0], frames[i])
+            << "\n"
             << trace::keepDump(keyRun());
     }
 }

@@ -1,5 +1,6 @@
-// How a traced frame is held call by call to the frame it must be (the described frame,
-// harness/calls/described_frame.h, or another traced frame): the calls as a report prints them.
+// A traced frame held call by call to the frame it must be (the expected calls,
+// harness/calls/expected_calls.h, or another traced frame): when two calls match, and the calls as
+// a report prints them.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,13 @@ using Placeholders = std::map<std::string, double>;
 // value (0x0101 matches 257), masks as sets of flags, anything else as text; a placeholder
 // matches any number, which is stored in values (a second use must repeat the first value).
 bool argumentMatches(const std::string& expected, const std::string& seen, Placeholders& values);
+
+// Whether the traced call is the expected one: the same name, and each argument matching.
+bool sameCall(const Call& expected, const Call& seen, Placeholders& values);
+
+// Whether the traced calls are the expected ones, the same number of them, each matching.
+bool sameCalls(const std::vector<Call>& expected, const std::vector<Call>& seen,
+               Placeholders& values);
 
 // The first call where a traced frame departs from the expected one.
 struct Mismatch {

@@ -1,6 +1,6 @@
 // A traced frame held call by call to the frame it must be, and the calls as a report prints
 // them.
-#include "expected_frame.h"
+#include "call_comparison.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,6 +83,33 @@ bool argumentMatches(const std::string& expected, const std::string& seen, Place
     return expected == seen;
 }
 
+bool sameCall(const Call& expected, const Call& seen, Placeholders& values)
+{
+    if (expected.name != seen.name || expected.arguments.size() != seen.arguments.size()) {
+        return false;
+    }
+    for (std::size_t a = 0; a < expected.arguments.size(); ++a) {
+        if (!argumentMatches(expected.arguments[a], seen.arguments[a], values)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameCalls(const std::vector<Call>& expected, const std::vector<Call>& seen,
+               Placeholders& values)
+{
+    if (expected.size() != seen.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (!sameCall(expected[i], seen[i], values)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 FrameComparison compareFrame(const std::vector<Call>& expected, const std::vector<Call>& seen)
 {
     FrameComparison comparison;
@@ -90,13 +117,7 @@ FrameComparison compareFrame(const std::vector<Call>& expected, const std::vecto
     for (std::size_t i = 0; i < length; ++i) {
         const bool expectedHere = i < expected.size();
         const bool seenHere = i < seen.size();
-        bool same = expectedHere && seenHere && expected[i].name == seen[i].name &&
-                    expected[i].arguments.size() == seen[i].arguments.size();
-        for (std::size_t a = 0; same && a < expected[i].arguments.size(); ++a) {
-            same =
-                argumentMatches(expected[i].arguments[a], seen[i].arguments[a], comparison.values);
-        }
-        if (!same) {
+        if (!expectedHere || !seenHere || !sameCall(expected[i], seen[i], comparison.values)) {
             comparison.mismatch = Mismatch{i + 1, expectedHere ? printed(expected[i]) : endOfFrame,
                                            seenHere ? withLine(seen[i], "dump") : endOfFrame};
             break;

@@ -1,7 +1,6 @@
-// The frame that the gallery's description makes, and how a traced frame is held to it: on
-// descriptions and frames made here, with no X server, so that a trace test fails because of the
-// program and not because of how it reads the description or the trace. One slip in a frame
-// must give one departure, named by the element and by what differs.
+// How a traced frame is held to the expected one: on frames made here, with no X server, so that
+// a trace test fails because of the program and not because of how it reads the trace. One slip
+// in a frame must give one departure, named by the element and by what differs.
 #include <algorithm>
 #include <functional>
 #include <ostream>
@@ -10,78 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include "call_batches.h"
+#include "call_comparison.h"
 #include "call_listing.h"
-#include "described_frame.h"
-#include "expected_frame.h"
+#include "departure_words.h"
+#include "expected_calls.h"
+#include "frame_departures.h"
 #include "gallery_description.h"
 
 namespace {
 
 using gallery::Components;
-using gallery::Element;
 using gallery::Mode;
 using trace::Call;
-
-std::vector<std::string> texts(const std::vector<Call>& calls)
-{
-    std::vector<std::string> result;
-    for (const Call& call : calls) {
-        result.push_back(trace::printed(call));
-    }
-    return result;
-}
-
-// A line state a batch, to see the state calls that each change of it takes.
-TEST(DescribedFrame, MakesTheStateCallsOfEachElementsLineState)
-{
-    const std::vector<Element> gallery = {
-        {"solid", Mode::lines, {{0.0f, 0.0f}, {1.0f, 0.0f}}},
-        {"dashed", Mode::lines, {{0.0f, 0.1f}, {1.0f, 0.1f}}, Components::xy, 1, 0x00FF},
-        {"dashed wide", Mode::lines, {{0.0f, 0.2f}, {1.0f, 0.2f}}, Components::xy, 5, 0x00FF},
-        {"dotted wide", Mode::lines, {{0.0f, 0.3f}, {1.0f, 0.3f}}, Components::xy, 5, 0x0101},
-        {"solid again", Mode::lines, {{0.0f, 0.4f}, {1.0f, 0.4f}}},
-    };
-    const trace::BatchedFrame frame = trace::frameOf({}, gallery);
-    ASSERT_EQ(frame.batches.size(), gallery.size()) << "no axes, no batch for them";
-    using Texts = std::vector<std::string>;
-    EXPECT_EQ(texts(frame.batches[0].state), Texts{});
-    EXPECT_EQ(texts(frame.batches[1].state),
-              (Texts{"glEnable(GL_LINE_STIPPLE)", "glLineStipple(1, 0x00FF)"}));
-    EXPECT_EQ(texts(frame.batches[2].state), (Texts{"glLineWidth(5)", "glLineStipple(1, 0x00FF)"}))
-        << "the same pattern, set again";
-    EXPECT_EQ(texts(frame.batches[3].state), (Texts{"glLineStipple(1, 0x0101)"}));
-    EXPECT_EQ(texts(frame.batches[4].state),
-              (Texts{"glLineWidth(1)", "glDisable(GL_LINE_STIPPLE)"}));
-}
-
-TEST(DescribedFrame, SendsTheAxesInOneBatchAndEachVertexAsItsElementDoes)
-{
-    const std::vector<Element> axes = {
-        {"across", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}, Components::xyz},
-        {"up", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}, Components::xyz},
-    };
-    const std::vector<Element> gallery = {
-        {"flat", Mode::lineStrip, {{-0.124f, 0.35f}, {0.1f, 0.8000001f}}},
-        {"solid", Mode::polygon, {{0.5f, -0.25f}, {0.7f, -0.3f}, {1.0f, -0.5f}}, Components::xyz},
-    };
-    const trace::BatchedFrame frame = trace::frameOf(axes, gallery);
-    ASSERT_EQ(frame.batches.size(), 3U);
-    using Texts = std::vector<std::string>;
-    EXPECT_EQ(frame.batches[0].element, "the axes");
-    EXPECT_EQ(trace::printed(frame.batches[0].begin), "glBegin(GL_LINES)");
-    EXPECT_EQ(texts(frame.batches[0].inside),
-              (Texts{"glVertex3f(-1, 0, 0)", "glVertex3f(1, 0, 0)", "glVertex3f(0, -1, 0)",
-                     "glVertex3f(0, 1, 0)"}));
-    EXPECT_EQ(frame.batches[1].element, "the flat");
-    EXPECT_EQ(trace::printed(frame.batches[1].begin), "glBegin(GL_LINE_STRIP)");
-    // Seven significant digits, as apitrace prints a float.
-    EXPECT_EQ(texts(frame.batches[1].inside),
-              (Texts{"glVertex2f(-0.124, 0.35)", "glVertex2f(0.1, 0.8000001)"}));
-    EXPECT_EQ(trace::printed(frame.batches[2].begin), "glBegin(GL_POLYGON)");
-    EXPECT_EQ(texts(frame.batches[2].inside).front(), "glVertex3f(0.5, -0.25, 0)");
-    EXPECT_EQ(texts(frame.setUp).front(), "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)");
-    EXPECT_EQ(texts(frame.after), (Texts{"glFlush()"}));
-}
 
 Call call(const std::string& text)
 {
@@ -89,9 +29,9 @@ Call call(const std::string& text)
 }
 
 // The frame as a trace of the program at rest shows it: the view offset at 0.
-std::vector<Call> tracedAtRest(const std::vector<Call>& described)
+std::vector<Call> tracedAtRest(const std::vector<Call>& expected)
 {
-    std::vector<Call> frame = described;
+    std::vector<Call> frame = expected;
     for (Call& each : frame) {
         if (each.name == "glTranslatef") {
             each = call("glTranslatef(0, 0, 0)");
@@ -100,16 +40,16 @@ std::vector<Call> tracedAtRest(const std::vector<Call>& described)
     return frame;
 }
 
-TEST(DescribedFrame, IsTheSetUpTheAxesAndEveryElementOfTheGalleryInOrder)
+TEST(ExpectedCalls, AreTheSetUpTheAxesAndEveryElementOfTheGalleryInOrder)
 {
-    const trace::BatchedFrame& frame = trace::describedFrame();
+    const trace::BatchedFrame& frame = trace::expectedBatches();
     ASSERT_EQ(frame.batches.size(), 1 + gallery::elements().size());
     for (std::size_t i = 0; i < gallery::elements().size(); ++i) {
         EXPECT_EQ(frame.batches[i + 1].element, "the " + gallery::elements()[i].name);
         EXPECT_EQ(frame.batches[i + 1].inside.size(), gallery::elements()[i].vertices.size());
     }
-    EXPECT_EQ(trace::expectedFrame().size(), trace::flatten(frame).size());
-    EXPECT_TRUE(trace::departures(tracedAtRest(trace::expectedFrame())).empty());
+    EXPECT_EQ(trace::expectedCalls().size(), trace::flatten(frame).size());
+    EXPECT_TRUE(trace::departures(tracedAtRest(trace::expectedCalls())).empty());
 }
 
 // A gallery of these tests' own, shaped like the program's, so that the cases below hold
@@ -117,7 +57,7 @@ TEST(DescribedFrame, IsTheSetUpTheAxesAndEveryElementOfTheGalleryInOrder)
 const trace::BatchedFrame& sampleFrame()
 {
     constexpr Components xyz = Components::xyz;
-    static const trace::BatchedFrame frame = trace::frameOf(
+    static const trace::BatchedFrame frame = trace::expectedBatchesOf(
         {
             {"horizontal axis", Mode::lines, {{-1.0f, 0.0f}, {1.0f, 0.0f}}, xyz},
             {"vertical axis", Mode::lines, {{0.0f, -1.0f}, {0.0f, 1.0f}}, xyz},
@@ -195,6 +135,13 @@ const SlipCase slipCases[] = {
      Kind::changed, "the line strip's vertex 2",
      "the program sends glVertex2f(-0.3, 0.225), the gallery's description makes it "
      "glVertex2f(-0.3, 0.2)"},
+    {"AVertexOfAnElementNamedInThePlural",
+     [](std::vector<Call>& frame) {
+         *find(frame, "glVertex3f(-1, 0, 0)") = call("glVertex3f(-0.9, 0, 0)");
+     },
+     Kind::changed, "the axes' vertex 1",
+     "the program sends glVertex3f(-0.9, 0, 0), the gallery's description makes it "
+     "glVertex3f(-1, 0, 0)"},
     {"AVertexAddedToAnElementNamedInThePlural",
      [](std::vector<Call>& frame) {
          const auto last = find(frame, "glVertex3f(0.1, 0.2, 0)");
@@ -303,6 +250,16 @@ const SlipCase slipCases[] = {
      "still picture hides and panning with the arrow keys shows"},
 };
 
+// Each departure on a line of its own, for a failure's message.
+std::string said(const std::vector<trace::Departure>& found)
+{
+    std::string lines;
+    for (const trace::Departure& departure : found) {
+        lines += "\n  " + trace::describe(departure);
+    }
+    return lines;
+}
+
 class Slip : public ::testing::TestWithParam<SlipCase> {};
 
 TEST_P(Slip, GivesOneDepartureNamedByTheElementAndWhatDiffers)
@@ -310,10 +267,7 @@ TEST_P(Slip, GivesOneDepartureNamedByTheElementAndWhatDiffers)
     std::vector<Call> frame = tracedAtRest(trace::flatten(sampleFrame()));
     GetParam().slip(frame);
     const std::vector<trace::Departure> found = trace::departures(frame, sampleFrame());
-    std::string all;
-    for (const trace::Departure& departure : found) {
-        all += "\n  " + trace::describe(departure);
-    }
+    const std::string all = said(found);
     ASSERT_EQ(found.size(), 1U) << all;
     EXPECT_EQ(found[0].kind, GetParam().kind) << all;
     EXPECT_EQ(found[0].subject.rfind(GetParam().subject, 0), 0U) << all;
@@ -328,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Slip, ::testing::ValuesIn(slipCases),
 // The departures of a frame of filled shapes with one slip, all in one text.
 std::string departuresWith(const std::function<void(std::vector<Call>&)>& slip)
 {
-    static const trace::BatchedFrame filled = trace::frameOf(
+    static const trace::BatchedFrame filled = trace::expectedBatchesOf(
         {}, {
                 {"pentagon",
                  Mode::polygon,
@@ -479,6 +433,49 @@ TEST(Departures, GiveTheElementsDrawnInAColourToTheColour)
                       "glColor call");
         }
     }
+}
+
+// What a colour or a line width is carried on to follows the frame's own batches: a batch added
+// after it is no element of the gallery, and the elements after that are named as the batches
+// that draw them, not by their place in the gallery.
+TEST(Departures, GiveTheStateToTheBatchesThatFollowItInTheFrame)
+{
+    using Names = std::vector<std::string>;
+    const std::vector<Call> added = {call("glBegin(GL_LINES)"), call("glVertex2f(0.9, 0.9)"),
+                                     call("glVertex2f(0.8, 0.9)"), call("glEnd()")};
+    const auto withAddedBatch = [&](std::vector<Call>& frame) {
+        frame.insert(find(frame, "glBegin(GL_LINE_LOOP)"), added.begin(), added.end());
+    };
+    const auto about = [](const std::vector<trace::Departure>& found, const std::string& element) {
+        return std::find_if(found.begin(), found.end(), [&](const trace::Departure& each) {
+            return each.element == element && !each.drawnAfter.empty();
+        });
+    };
+
+    // The line strip in red, an added batch after it, and white again from the triangle on.
+    std::vector<Call> coloured = tracedAtRest(trace::flatten(sampleFrame()));
+    coloured.insert(find(coloured, "glBegin(GL_LINE_STRIP)"), call("glColor3f(1, 0, 0)"));
+    withAddedBatch(coloured);
+    coloured.insert(find(coloured, "glBegin(GL_TRIANGLES)"), call("glColor3f(1, 1, 1)"));
+    const std::vector<trace::Departure> colour = trace::departures(coloured, sampleFrame());
+    std::string all = said(colour);
+    ASSERT_EQ(colour.size(), 3U) << all;
+    const auto red = about(colour, "line strip");
+    ASSERT_NE(red, colour.end()) << all;
+    EXPECT_EQ(red->drawnAfter, (Names{"line loop", "ten points"})) << all;
+
+    // The letter E's line width changed, and an added batch of lines after the line strip.
+    std::vector<Call> widened = tracedAtRest(trace::flatten(sampleFrame()));
+    *find(widened, "glLineWidth(1)") = call("glLineWidth(3)");
+    withAddedBatch(widened);
+    const std::vector<trace::Departure> width = trace::departures(widened, sampleFrame());
+    all = said(width);
+    ASSERT_EQ(width.size(), 2U) << all;
+    const auto wide = about(width, "letter E");
+    ASSERT_NE(wide, width.end()) << all;
+    EXPECT_EQ(wide->drawnAfter, (Names{"line strip", "line loop", "horizontal axis",
+                                       "vertical axis", "dashed line, width 1"}))
+        << all;
 }
 
 // A frame call that is there, with other arguments, is not said to be missing.
