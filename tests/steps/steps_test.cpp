@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "described_frame.h"
+#include "expected_calls.h"
 #include "expected_picture.h"
 #include "gallery_description.h"
 #include "image.h"
@@ -470,7 +470,7 @@ TEST(GallerySteps, MakeTheToursPicturesOfTheSteps)
         convert.kill();
     }
     ASSERT_TRUE(splitEnd && splitEnd->exited && splitEnd->status == 0) << convert.standardError();
-    const std::size_t steps = trace::expectedFrame().size();
+    const std::size_t steps = trace::expectedCalls().size();
     ASSERT_EQ(filesEnding(frames, ".png").size(), steps)
         << "the animation has not a frame for each of the frame's " << steps << " calls";
     for (std::size_t step = 1; step <= steps; ++step) {
