@@ -26,7 +26,7 @@ struct HelperRun {
 
 // Runs a helper to its end, for at most `patience`. Its failure is an end with another status
 // than 0, unless what it wrote on standard error holds `failureAllowed`.
-HelperRun runHelper(const std::string& program, ChildOptions options,
+HelperRun runHelper(const std::string& program, const ChildOptions& options,
                     std::chrono::milliseconds patience, const std::string& failureAllowed = {})
 {
     ChildProcess helper(program, options);
@@ -116,7 +116,7 @@ void readTrace(const std::string& path, const RunPlan& plan, Observation& seen)
         dumpOptions.arguments.push_back("--calls=0-" + std::to_string(calls));
     }
     dumpOptions.arguments.push_back(path);
-    HelperRun dump = runHelper("apitrace", std::move(dumpOptions), plan.patience);
+    HelperRun dump = runHelper("apitrace", dumpOptions, plan.patience);
     if (dump.failure) {
         seen.unreadable = std::move(dump.failure);
         return;
@@ -149,8 +149,7 @@ void replayFirstFrame(const std::string& path, const RunPlan& plan, Observation&
     ChildOptions replayOptions;
     replayOptions.arguments = std::move(arguments);
     replayOptions.environment.emplace_back("GALLIUM_DRIVER", "llvmpipe");
-    HelperRun replay =
-        runHelper("glretrace", std::move(replayOptions), plan.patience, "failed to dump state");
+    HelperRun replay = runHelper("glretrace", replayOptions, plan.patience, "failed to dump state");
     if (replay.failure) {
         seen.failedReplay = std::move(replay.failure);
         return;
