@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -68,6 +69,14 @@ int reportLostServer(Display* /*display*/)
     std::exit(EXIT_FAILURE);
 }
 
+// The same for a display named, not the test server's: its server has gone, and every window
+// on it.
+int reportLostDisplay(Display* display)
+{
+    std::fprintf(stderr, "the connection to the display %s broke\n", DisplayString(display));
+    std::exit(EXIT_FAILURE);
+}
+
 // How long a window must stay where it was first seen for the window manager to have left it
 // there: weston's shell moves a new window some tens of milliseconds after it appears. A
 // settling time, not a limit: not on the time scale.
@@ -89,6 +98,7 @@ bool inside(const WindowGeometry& window, int x, int y)
 XConnection::XConnection()
 {
     XServer& server = XServer::shared();
+    server_ = &server;
     display_ = XOpenDisplay(server.displayName().c_str());
     if (display_ == nullptr) {
         throw std::runtime_error("cannot connect to the test X server, " + server.description() +
@@ -96,6 +106,16 @@ XConnection::XConnection()
     }
     XSetErrorHandler(recordXError);
     XSetIOErrorHandler(reportLostServer);
+}
+
+XConnection::XConnection(const std::string& displayName)
+    : display_(XOpenDisplay(displayName.c_str()))
+{
+    if (display_ == nullptr) {
+        throw std::runtime_error("cannot connect to the display \"" + displayName + "\"");
+    }
+    XSetErrorHandler(recordXError);
+    XSetIOErrorHandler(reportLostDisplay);
 }
 
 template <typename Condition>
@@ -111,9 +131,9 @@ XConnection::~XConnection()
     XCloseDisplay(display_);
     // A server that failed while the connection was open is a problem, even if every check
     // passed.
-    const std::string failure = XServer::shared().failure();
+    const std::string failure = server_ != nullptr ? server_->failure() : "";
     if (!failure.empty()) {
-        reportProblem(XServer::shared().description() + " failed: " + failure);
+        reportProblem(server_->description() + " failed: " + failure);
     }
 }
 
@@ -152,9 +172,40 @@ std::string XConnection::title(Window window)
 
 std::optional<Window> XConnection::findWindow(const std::string& title)
 {
+    std::vector<Window> found;
     // A window manager puts each top-level window in a frame of its own, a child of the root:
     // the program's window is then a child of a child.
-    return findChild(DefaultRootWindow(display_), title, 2);
+    findChildren(DefaultRootWindow(display_), title, 2, 1, found);
+    return found.empty() ? std::nullopt : std::optional<Window>(found.front());
+}
+
+std::vector<Window> XConnection::findWindows(const std::string& title)
+{
+    std::vector<Window> found;
+    findChildren(DefaultRootWindow(display_), title, 2, SIZE_MAX, found);
+    return found;
+}
+
+bool XConnection::hasWindowManager()
+{
+    if (server_ != nullptr) {
+        return server_->hasWindowManager();
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool named =
+        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        type == XA_WINDOW && count == 1;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    takeLastError();
+    return named;
 }
 
 bool XConnection::isProgramWindow(Window window, const std::string& title)
@@ -162,7 +213,7 @@ bool XConnection::isProgramWindow(Window window, const std::string& title)
     if (this->title(window) != title) {
         return false;
     }
-    if (!XServer::shared().hasWindowManager()) {
+    if (!hasWindowManager()) {
         return true;
     }
     // A frame may carry the title too: mutter 44 and later draw each frame in a client of their
@@ -184,28 +235,27 @@ bool XConnection::isProgramWindow(Window window, const std::string& title)
     return managed;
 }
 
-std::optional<Window> XConnection::findChild(Window parent, const std::string& title, int depth)
+void XConnection::findChildren(Window parent, const std::string& title, int depth,
+                               std::size_t wanted, std::vector<Window>& found)
 {
     Window root = 0;
     Window itsParent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    std::optional<Window> found;
     if (XQueryTree(display_, parent, &root, &itsParent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && !found; ++i) {
+        for (unsigned int i = 0; i < count && found.size() < wanted; ++i) {
             if (isProgramWindow(children[i], title)) {
-                found = children[i];
+                found.push_back(children[i]);
             }
         }
-        for (unsigned int i = 0; i < count && !found && depth > 1; ++i) {
-            found = findChild(children[i], title, depth - 1);
+        for (unsigned int i = 0; i < count && found.size() < wanted && depth > 1; ++i) {
+            findChildren(children[i], title, depth - 1, wanted, found);
         }
         if (children != nullptr) {
             XFree(children);
         }
     }
     takeLastError(); // a window may vanish while it is being looked at
-    return found;
 }
 
 std::optional<Window> XConnection::waitForWindow(const std::string& title,
@@ -220,7 +270,7 @@ std::optional<Window> XConnection::waitForWindow(const std::string& title,
     if (!shown) {
         return std::nullopt;
     }
-    if (XServer::shared().movesWindowsAfterShowingThem()) {
+    if (server_ != nullptr && server_->movesWindowsAfterShowingThem()) {
         waitUntilPlaced(*found, timeout);
     }
     return found;
@@ -388,14 +438,14 @@ void XConnection::pressKey(Window window, KeySym key, bool withShift)
 
 void XConnection::directKeysTo(Window window)
 {
-    if (XServer::shared().keysFollowThePointer()) {
+    if (server_ != nullptr && server_->keysFollowThePointer()) {
         // The window manager owns the focus: it undoes an XSetInputFocus (weston sets it back
         // to None), after which XTest's keys go nowhere. They go to the window under the
         // pointer instead, so the pointer is brought there.
         if (!movePointerInto(window)) {
             reportProblem("the pointer could not be moved over the window, so the keys go "
                           "nowhere, on " +
-                          XServer::shared().description());
+                          server_->description());
         }
     } else {
         // XTest's events go to the focused window. With no window manager nothing gives the
