@@ -191,21 +191,25 @@ bool XConnection::hasWindowManager()
     if (server_ != nullptr) {
         return server_->hasWindowManager();
     }
-    Atom type = 0;
+    return hasProperty(DefaultRootWindow(display_),
+                       XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
+}
+
+bool XConnection::hasProperty(Window window, Atom property, Atom type)
+{
+    Atom actualType = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool named =
-        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &remaining, &data) == Success &&
-        type == XA_WINDOW && count == 1;
+    const bool has = XGetWindowProperty(display_, window, property, 0, 1, False, type, &actualType,
+                                        &format, &count, &remaining, &data) == Success &&
+                     actualType == type;
     if (data != nullptr) {
         XFree(data);
     }
     takeLastError();
-    return named;
+    return has;
 }
 
 bool XConnection::isProgramWindow(Window window, const std::string& title)
@@ -219,20 +223,8 @@ bool XConnection::isProgramWindow(Window window, const std::string& title)
     // A frame may carry the title too: mutter 44 and later draw each frame in a client of their
     // own, which names the frame after its window. The window manager marks the windows it
     // manages, and only those, with WM_STATE (ICCCM 4.1.3.1).
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
     const Atom wmState = XInternAtom(display_, "WM_STATE", False);
-    const bool managed = XGetWindowProperty(display_, window, wmState, 0, 1, False, wmState, &type,
-                                            &format, &count, &remaining, &data) == Success &&
-                         type == wmState;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    takeLastError();
-    return managed;
+    return hasProperty(window, wmState, wmState);
 }
 
 void XConnection::findChildren(Window parent, const std::string& title, int depth,

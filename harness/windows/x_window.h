@@ -164,6 +164,8 @@ private:
     // Whether a window manager runs on the display: the test server's kind says; on another
     // display, a manager that follows the EWMH names itself on the root window.
     bool hasWindowManager();
+    // Whether the window has the property, of that type.
+    bool hasProperty(Window window, Atom property, Atom type);
     // Makes real key events go to the window: the focus where a request for it holds, the
     // pointer over it where the window manager keeps the focus to itself.
     void directKeysTo(Window window);
