@@ -131,8 +131,8 @@ XConnection::~XConnection()
     XCloseDisplay(display_);
     // A server that failed while the connection was open is a problem, even if every check
     // passed.
-    const std::string failure = server_ != nullptr ? server_->failure() : "";
-    if (!failure.empty()) {
+    const std::string failure = server_ != nullptr ? server_->failure() : std::string();
+    if (server_ != nullptr && !failure.empty()) {
         reportProblem(server_->description() + " failed: " + failure);
     }
 }
