@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -104,6 +105,42 @@ std::optional<long> residentKilobytes(pid_t pid)
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::string> environmentOf(pid_t pid)
+{
+    std::vector<std::string> settings;
+    std::istringstream environment(readFile(processDirectory(pid) + "/environ"));
+    for (std::string setting; std::getline(environment, setting, '\0');) {
+        settings.push_back(setting);
+    }
+    return settings;
+}
+
+bool runsProgram(pid_t pid, const std::string& program)
+{
+    // The kernel names a file that has gone "PATH (deleted)".
+    const auto isProgram = [&](const std::string& path) {
+        return path == program || path == program + " (deleted)";
+    };
+    std::error_code error;
+    if (isProgram(std::filesystem::read_symlink(processDirectory(pid) + "/exe", error).string())) {
+        return true;
+    }
+    // Each line: address range, permissions, offset, device, inode, then the path, if any.
+    std::istringstream maps(readFile(processDirectory(pid) + "/maps"));
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range;
+        std::string permissions;
+        std::string offset;
+        fields >> range >> permissions >> offset;
+        const std::size_t path = line.find('/');
+        if (offset == "00000000" && path != std::string::npos && isProgram(line.substr(path))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<pid_t> processIds()

@@ -1,5 +1,6 @@
 // The process table as Linux's /proc shows it: one process's entry (its parent, state, start,
-// command line, processor time), the processes there are, and those that one has started.
+// command line, processor time), its environment and the program it runs, the processes there
+// are, and those that one has started.
 #pragma once
 
 #include <chrono>
@@ -38,6 +39,16 @@ std::optional<ProcessEntry> readThread(pid_t pid, pid_t thread);
 // The process's resident memory (VmRSS in /proc/PID/status), in kilobytes; nullopt once it
 // has ended.
 std::optional<long> residentKilobytes(pid_t pid);
+
+// The process's environment as it was started, a NAME=VALUE string each (/proc/PID/environ);
+// empty once it has ended (also while it is not yet reaped), or where it may not be read.
+std::vector<std::string> environmentOf(pid_t pid);
+
+// Whether the process runs the program at that path: the program is its executable, or, under
+// qemu-user, where a process's executable is the emulator, the program's file is mapped into it
+// from its first byte, as a program's own image is. A program replaced by a newer build (its
+// file deleted or renamed over) counts as the one at its path still.
+bool runsProgram(pid_t pid, const std::string& program);
 
 // The numbers of the processes there are now, in increasing order.
 std::vector<pid_t> processIds();

@@ -33,7 +33,6 @@ inline const Limit fallAsleepLimit = scaled(Limit{10'000});     // a process jus
 // Waits for what has been told to end.
 inline const Limit endGraceLimit = scaled(Limit{2'000});   // after SIGTERM, before a kill
 inline const Limit windowGoneLimit = scaled(Limit{2'000}); // an ended program's window to go
-inline const Limit cleanUpLimit = scaled(Limit{5'000});    // all gallery_watch started, as it ends
 inline const Limit traceFlushLimit = scaled(Limit{2'000}); // apitrace's trace of a stuck program
 
 // Processor time: how much a program may use on a piece of work before it counts as stuck.
@@ -44,7 +43,7 @@ inline const Limit firstFramesWork = scaled(Limit{5'000}); // on frame_cost's fi
 inline const Limit stackReadingLimit = scaled(Limit{5'000});   // eu-stack to read a stack
 inline const Limit buildMessagesLimit = scaled(Limit{10'000}); // tools/build-messages on a log
 
-// Builds and rounds of the watch (tools/gallery_watch).
+// Builds and rounds of the watch (tools/watch).
 inline const Limit watchFirstBuildLimit = scaled(Limit{400'000});   // watch_test: first build
 inline const Limit watchRoundLimit = scaled(Limit{90'000});         // watch_test: a round
 inline const Limit watchEndLimit = scaled(Limit{30'000});           // watch_test: the end
@@ -60,7 +59,9 @@ inline const Limit lostServerLimit = scaled(Limit{2'000});       // a compositor
 inline const Limit mutterTestStartLimit = scaled(Limit{30'000}); // mutter_server_test's mutter
 inline const Limit mutterTestEndLimit = scaled(Limit{30'000});   // its session to end, all of it
 
-// The scripts' own, through tools/time-limit (they take xvfbStartLimit too).
-inline const Limit underWineLimit = scaled(Limit{60'000}); // anything of the program under Wine
+// The scripts' own, through tools/time-limit (they take xvfbStartLimit too; tools/watch the
+// grace, the window's and build-messages' limits above).
+inline const Limit underWineLimit = scaled(Limit{60'000});     // anything of the program under Wine
+inline const Limit windowFollowerLimit = scaled(Limit{5'000}); // gallery_window to be ready
 
 } // namespace harness

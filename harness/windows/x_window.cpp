@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -68,6 +69,14 @@ int reportLostServer(Display* /*display*/)
     std::exit(EXIT_FAILURE);
 }
 
+// The same for a display named, not the test server's: its server has gone, and every window
+// on it.
+int reportLostDisplay(Display* display)
+{
+    std::fprintf(stderr, "the connection to the display %s broke\n", DisplayString(display));
+    std::exit(EXIT_FAILURE);
+}
+
 // How long a window must stay where it was first seen for the window manager to have left it
 // there: weston's shell moves a new window some tens of milliseconds after it appears. A
 // settling time, not a limit: not on the time scale.
@@ -93,6 +102,7 @@ bool inside(const WindowGeometry& window, int x, int y)
 XConnection::XConnection()
 {
     XServer& server = XServer::shared();
+    server_ = &server;
     display_ = XOpenDisplay(server.displayName().c_str());
     if (display_ == nullptr) {
         throw std::runtime_error("cannot connect to the test X server, " + server.description() +
@@ -100,6 +110,16 @@ XConnection::XConnection()
     }
     XSetErrorHandler(recordXError);
     XSetIOErrorHandler(reportLostServer);
+}
+
+XConnection::XConnection(const std::string& displayName)
+    : display_(XOpenDisplay(displayName.c_str()))
+{
+    if (display_ == nullptr) {
+        throw std::runtime_error("cannot connect to the display \"" + displayName + "\"");
+    }
+    XSetErrorHandler(recordXError);
+    XSetIOErrorHandler(reportLostDisplay);
 }
 
 template <typename Condition>
@@ -115,9 +135,9 @@ XConnection::~XConnection()
     XCloseDisplay(display_);
     // A server that failed while the connection was open is a problem, even if every check
     // passed.
-    const std::string failure = XServer::shared().failure();
-    if (!failure.empty()) {
-        reportProblem(XServer::shared().description() + " failed: " + failure);
+    const std::string failure = server_ != nullptr ? server_->failure() : std::string();
+    if (server_ != nullptr && !failure.empty()) {
+        reportProblem(server_->description() + " failed: " + failure);
     }
 }
 
@@ -156,9 +176,44 @@ std::string XConnection::title(Window window)
 
 std::optional<Window> XConnection::findWindow(const std::string& title)
 {
+    std::vector<Window> found;
     // A window manager puts each top-level window in a frame of its own, a child of the root:
     // the program's window is then a child of a child.
-    return findChild(DefaultRootWindow(display_), title, 2);
+    findChildren(DefaultRootWindow(display_), title, 2, 1, found);
+    return found.empty() ? std::nullopt : std::optional<Window>(found.front());
+}
+
+std::vector<Window> XConnection::findWindows(const std::string& title)
+{
+    std::vector<Window> found;
+    findChildren(DefaultRootWindow(display_), title, 2, SIZE_MAX, found);
+    return found;
+}
+
+bool XConnection::hasWindowManager()
+{
+    if (server_ != nullptr) {
+        return server_->hasWindowManager();
+    }
+    return hasProperty(DefaultRootWindow(display_),
+                       XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
+}
+
+bool XConnection::hasProperty(Window window, Atom property, Atom type)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(display_, window, property, 0, 1, False, type, &actualType,
+                                        &format, &count, &remaining, &data) == Success &&
+                     actualType == type;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    takeLastError();
+    return has;
 }
 
 bool XConnection::isProgramWindow(Window window, const std::string& title)
@@ -166,50 +221,37 @@ bool XConnection::isProgramWindow(Window window, const std::string& title)
     if (this->title(window) != title) {
         return false;
     }
-    if (!XServer::shared().hasWindowManager()) {
+    if (!hasWindowManager()) {
         return true;
     }
     // A frame may carry the title too: mutter 44 and later draw each frame in a client of their
     // own, which names the frame after its window. The window manager marks the windows it
     // manages, and only those, with WM_STATE (ICCCM 4.1.3.1).
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
     const Atom wmState = XInternAtom(display_, "WM_STATE", False);
-    const bool managed = XGetWindowProperty(display_, window, wmState, 0, 1, False, wmState, &type,
-                                            &format, &count, &remaining, &data) == Success &&
-                         type == wmState;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    takeLastError();
-    return managed;
+    return hasProperty(window, wmState, wmState);
 }
 
-std::optional<Window> XConnection::findChild(Window parent, const std::string& title, int depth)
+void XConnection::findChildren(Window parent, const std::string& title, int depth,
+                               std::size_t wanted, std::vector<Window>& found)
 {
     Window root = 0;
     Window itsParent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    std::optional<Window> found;
     if (XQueryTree(display_, parent, &root, &itsParent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && !found; ++i) {
+        for (unsigned int i = 0; i < count && found.size() < wanted; ++i) {
             if (isProgramWindow(children[i], title)) {
-                found = children[i];
+                found.push_back(children[i]);
             }
         }
-        for (unsigned int i = 0; i < count && !found && depth > 1; ++i) {
-            found = findChild(children[i], title, depth - 1);
+        for (unsigned int i = 0; i < count && found.size() < wanted && depth > 1; ++i) {
+            findChildren(children[i], title, depth - 1, wanted, found);
         }
         if (children != nullptr) {
             XFree(children);
         }
     }
     takeLastError(); // a window may vanish while it is being looked at
-    return found;
 }
 
 std::optional<Window> XConnection::waitForWindow(const std::string& title,
@@ -224,7 +266,7 @@ std::optional<Window> XConnection::waitForWindow(const std::string& title,
     if (!shown) {
         return std::nullopt;
     }
-    if (XServer::shared().movesWindowsAfterShowingThem()) {
+    if (server_ != nullptr && server_->movesWindowsAfterShowingThem()) {
         waitUntilPlaced(*found, timeout);
     }
     return found;
@@ -393,7 +435,7 @@ void XConnection::pressKey(Window window, KeySym key, bool withShift)
 void XConnection::typeAt(Window window, const std::vector<KeyCode>& pressed,
                          const std::function<void()>& type)
 {
-    if (!XServer::shared().keysFollowThePointer()) {
+    if (server_ == nullptr || !server_->keysFollowThePointer()) {
         // XTest's events go to the focused window. With no window manager nothing gives the
         // window the focus; mutter gives it to each new window, but takes it away only on a
         // click, which XTest's button cannot give (its events stay inside Xwayland, which
@@ -419,7 +461,7 @@ void XConnection::typeAt(Window window, const std::vector<KeyCode>& pressed,
         if (!movePointerInto(window)) {
             reportProblem("the pointer could not be moved over the window, so the keys go "
                           "nowhere, on " +
-                          XServer::shared().description());
+                          server_->description());
             return;
         }
         type();
@@ -441,13 +483,12 @@ void XConnection::typeAt(Window window, const std::vector<KeyCode>& pressed,
             reportProblem("the window moved from under the pointer while a chord was typed at it: "
                           "it received only " +
                           std::to_string(received) + " of its " + std::to_string(pressed.size()) +
-                          " keys, on " + XServer::shared().description());
+                          " keys, on " + server_->description());
             return;
         }
     }
     reportProblem("no key typed at the window reached it in " + std::to_string(keyAttempts) +
-                  " tries, each with the pointer moved over it, on " +
-                  XServer::shared().description());
+                  " tries, each with the pointer moved over it, on " + server_->description());
 }
 
 bool XConnection::pressChord(Window window, KeySym key, const std::vector<KeySym>& modifiers)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,12 +30,18 @@ struct WindowGeometry {
     int height = 0;
 };
 
-// One Xlib connection to the test binary's private X server (started on first use). X errors
-// are recorded, not fatal: after q the program's window vanishes while a key release may
-// still be on its way to it.
+class XServer;
+
+// One Xlib connection to the test binary's private X server (started on first use), or to a
+// display named for a tool that follows the program's window there. X errors are recorded, not
+// fatal: after q the program's window vanishes while a key release may still be on its way to it.
 class XConnection {
 public:
     XConnection();
+    // To the display of that name (e.g. ":0", as DISPLAY or -display give it): the learner's,
+    // not the test X server, which is never started for it. Throws if it cannot connect; a
+    // connection that breaks later ends the process with a message.
+    explicit XConnection(const std::string& displayName);
     ~XConnection();
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
@@ -68,6 +75,8 @@ public:
 
     // The top-level window with exactly this title, if there is one now.
     std::optional<Window> findWindow(const std::string& title = demoTitle);
+    // Every top-level window with exactly this title now, findWindow's first.
+    std::vector<Window> findWindows(const std::string& title = demoTitle);
     // Polls for it until the timeout, and until it is shown on the screen; nullopt if it never
     // is. A toolkit may name and size a window before it settles its size and maps it (Wine
     // first makes it the size of its frame). Under a window manager that moves windows after
@@ -148,12 +157,19 @@ public:
     int takeLastError();
 
 private:
-    // The window with exactly this title among the children of parent, looked for down to
-    // depth levels below it.
-    std::optional<Window> findChild(Window parent, const std::string& title, int depth);
+    // The windows with exactly this title among the children of parent, looked for down to
+    // depth levels below it, added to found (each level's before those below it) until it
+    // holds `wanted` of them.
+    void findChildren(Window parent, const std::string& title, int depth, std::size_t wanted,
+                      std::vector<Window>& found);
     // Whether the window is a program's window with this title: under a window manager, one
     // that it manages, not its frame.
     bool isProgramWindow(Window window, const std::string& title);
+    // Whether a window manager runs on the display: the test server's kind says; on another
+    // display, a manager that follows the EWMH names itself on the root window.
+    bool hasWindowManager();
+    // Whether the window has the property, of that type.
+    bool hasProperty(Window window, Atom property, Atom type);
     // Sends the key events that `type` makes as real input to the window, `pressed` being the
     // keys that they press: after a request for the focus where one holds; where the window
     // manager keeps the focus to itself, with the pointer moved over the window, and again
@@ -167,6 +183,7 @@ private:
                           const Condition& condition);
 
     Display* display_ = nullptr;
+    XServer* server_ = nullptr; // the test X server; none on a display named
     ChildProcess* watched_ = nullptr;
 };
 

@@ -1,8 +1,8 @@
-// The watch mode of script/run, on a copy of the tree, with the real program in the test's own X
-// server: a saved change shows in the window (pixels read back) in place of the old program, in
-// the old window's place, which is said in words once it is up; every way an editor saves is
-// seen; a build error prints the compiler's message and none of make's lines, removes the last
-// difference picture and leaves the last good window up; reverting brings the gallery back;
+// The watch mode of script/run (tools/watch), on a copy of the tree, with the real program in the
+// test's own X server: a saved change shows in the window (pixels read back) in place of the old
+// program, in the old window's place, which is said in words once it is up; every way an editor
+// saves is seen; a build error prints the compiler's message and none of make's lines, removes the
+// last difference picture and leaves the last good window up; reverting brings the gallery back;
 // several files saved at once make one round and files that are not the program's sources make
 // none; a crash is reported, the program never said to be in the window, and the watch goes on;
 // Ctrl-C ends everything it started, with status 0. Without a
@@ -171,48 +171,14 @@ int lineOf(const std::string& text, const std::string& what)
 std::vector<pid_t> processesMarked(const std::string& variable, const std::string& value)
 {
     std::vector<pid_t> marked;
-    const std::string wanted = variable + "=" + value;
     for (const pid_t pid : harness::processIds()) {
-        std::ifstream environment("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-        std::string setting;
-        while (std::getline(environment, setting, '\0')) {
-            if (setting == wanted) {
-                marked.push_back(pid);
-                break;
-            }
+        const std::vector<std::string> environment = harness::environmentOf(pid);
+        if (std::find(environment.begin(), environment.end(), variable + "=" + value) !=
+            environment.end()) {
+            marked.push_back(pid);
         }
     }
     return marked;
-}
-
-// Whether the process runs the program: the program is its executable, or, under qemu-user,
-// where a process's executable is the emulator, the program's file is mapped into it from its
-// first byte, as a program's own image is. A program replaced by a newer build shows as "PATH
-// (deleted)" in either.
-bool runsProgram(pid_t pid, const fs::path& program)
-{
-    const std::string proc = "/proc/" + std::to_string(pid);
-    const auto isProgram = [&](const std::string& path) {
-        return path == program.string() || path == program.string() + " (deleted)";
-    };
-    std::error_code error;
-    if (isProgram(fs::read_symlink(proc + "/exe", error).string())) {
-        return true;
-    }
-    // Each line: address range, permissions, offset, device, inode, then the path, if any.
-    std::ifstream maps(proc + "/maps");
-    for (std::string line; std::getline(maps, line);) {
-        std::istringstream fields(line);
-        std::string range;
-        std::string permissions;
-        std::string offset;
-        fields >> range >> permissions >> offset;
-        const auto path = line.find('/');
-        if (offset == "00000000" && path != std::string::npos && isProgram(line.substr(path))) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The copy of the tree for the watch to build and the cases to edit, made once for the whole
@@ -392,7 +358,7 @@ public:
     {
         std::vector<pid_t> found;
         for (const pid_t pid : processesMarked(markVariable, mark_)) {
-            if (runsProgram(pid, program)) {
+            if (harness::runsProgram(pid, program.string())) {
                 found.push_back(pid);
             }
         }
@@ -406,14 +372,9 @@ public:
         const std::string display = "DISPLAY=" + harness::XServer::shared().displayName();
         std::vector<pid_t> found;
         for (const pid_t pid : processesRunning(tree_ / "build-compare" / "tavrilon")) {
-            std::ifstream environment("/proc/" + std::to_string(pid) + "/environ",
-                                      std::ios::binary);
-            std::string setting;
-            while (std::getline(environment, setting, '\0')) {
-                if (setting == display) {
-                    found.push_back(pid);
-                    break;
-                }
+            const std::vector<std::string> environment = harness::environmentOf(pid);
+            if (std::find(environment.begin(), environment.end(), display) != environment.end()) {
+                found.push_back(pid);
             }
         }
         return found;
