@@ -337,6 +337,30 @@ WindowGeometry XConnection::frameGeometry(Window window)
         const int bottom = static_cast<int>(extents[3]);
         frame = {frame.x - left, frame.y - top, frame.width + left + right,
                  frame.height + top + bottom};
+    } else {
+        // A manager that does not say how wide its frame is may still have put the window in
+        // one: the frame is then the window's ancestor that is a child of the root.
+        const Window root = DefaultRootWindow(display_);
+        Window outermost = window;
+        for (;;) {
+            Window itsRoot = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int childCount = 0;
+            if (XQueryTree(display_, outermost, &itsRoot, &parent, &children, &childCount) == 0) {
+                break;
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            if (parent == root || parent == 0) {
+                break;
+            }
+            outermost = parent;
+        }
+        if (outermost != window) {
+            frame = geometry(outermost);
+        }
     }
     if (data != nullptr) {
         XFree(data);

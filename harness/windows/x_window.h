@@ -98,9 +98,10 @@ public:
     std::string title(Window window);
     WindowGeometry geometry(Window window);
     // Where the window's frame is on the screen, and its size: the frame that the window manager
-    // put around the window, by the _NET_FRAME_EXTENTS it set on it, or the window itself where
-    // none frames it. A position given with -geometry is the frame's top-left corner (ICCCM: a
-    // window manager puts the frame where the window asked to be).
+    // put around the window, by the _NET_FRAME_EXTENTS it set on it (else the window's ancestor
+    // below the root), or the window itself where none frames it. A position given with -geometry
+    // is the frame's top-left corner (ICCCM: a window manager puts the frame where the window asked
+    // to be).
     WindowGeometry frameGeometry(Window window);
 
     // The window's current pixels; nullopt if the window cannot be read (gone, unmapped).

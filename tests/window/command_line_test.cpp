@@ -5,9 +5,11 @@
 #include <ostream>
 #include <string>
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include "demo_session.h"
+#include "x_server.h"
 
 namespace {
 
@@ -38,6 +40,37 @@ TEST(CommandLine, KeepsThePositionGivenWithGeometryButNotTheSize)
     EXPECT_EQ(geometry.width, 600);
     EXPECT_EQ(geometry.height, 600);
     session.quitQuietly();
+}
+
+// A window manager that frames windows without setting _NET_FRAME_EXTENTS, as older ones do: the
+// frame is then the window's ancestor below the root, and its corner is what -geometry names.
+// Played on the bare server, with a frame window that the test puts the program's window in.
+TEST(CommandLine, FrameOfAManagerThatDoesNotSayItsWidthsIsTheWindowsTopAncestor)
+{
+    if (harness::XServer::shared().hasWindowManager()) {
+        GTEST_SKIP() << "a window manager runs here, and frames the window itself";
+    }
+    harness::ChildOptions options;
+    options.arguments = {"-geometry", "+40+30"};
+    DemoSession session(options);
+    ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
+    Display* display = session.x.display();
+    const Window frame =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 80, 620, 640, 0, 0, 0);
+    XMapWindow(display, frame);
+    XReparentWindow(display, session.window, frame, 10, 30);
+    XSync(display, False);
+    const harness::WindowGeometry placed = session.x.frameGeometry(session.window);
+    EXPECT_EQ(placed.x, 100);
+    EXPECT_EQ(placed.y, 80);
+    EXPECT_EQ(placed.width, 620);
+    EXPECT_EQ(placed.height, 640);
+    const harness::WindowGeometry inside = session.x.geometry(session.window);
+    EXPECT_EQ(inside.x, 110);
+    EXPECT_EQ(inside.y, 110);
+    session.quitQuietly();
+    XDestroyWindow(display, frame);
+    XSync(display, False);
 }
 
 // A display number that no X server here listens on.
