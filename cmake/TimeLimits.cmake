@@ -16,8 +16,10 @@
 include(${CMAKE_CURRENT_LIST_DIR}/TimeScale.cmake)
 
 # Runs a script test's command within the test's limit: `add_test(NAME x COMMAND
-# ${TAVRILON_WITHIN_LIMIT} bash script.sh ...)`.
-set(TAVRILON_WITHIN_LIMIT ${PROJECT_SOURCE_DIR}/tests/support/within_limit.sh)
+# ${TAVRILON_WITHIN_LIMIT} bash script.sh ...)`. What still runs when the limit runs out is read
+# from the process table by tools/process_list.
+set(TAVRILON_WITHIN_LIMIT ${PROJECT_SOURCE_DIR}/tests/support/within_limit.sh
+    --processes $<TARGET_FILE:process_list>)
 
 # Seconds that listing a test binary's cases may take while building (gtest_discover_tests runs
 # each binary with --gtest_list_tests), on a fast machine: CMake's default of 5 is short for a

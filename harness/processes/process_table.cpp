@@ -18,6 +18,7 @@ namespace {
 // The fields of /proc/PID/stat (numbered from 1, as proc(5) numbers them) that an entry holds.
 constexpr int stateField = 3;
 constexpr int parentField = 4;
+constexpr int sessionField = 6;
 constexpr int userTimeField = 14;
 constexpr int systemTimeField = 15;
 constexpr int startTimeField = 22;
@@ -58,6 +59,7 @@ std::optional<ProcessEntry> readEntry(const std::string& directory)
         switch (number) {
         case stateField: entry.state = field[0]; break;
         case parentField: entry.parent = static_cast<pid_t>(std::atol(field.c_str())); break;
+        case sessionField: entry.session = static_cast<pid_t>(std::atol(field.c_str())); break;
         case userTimeField:
         case systemTimeField: ticks += std::atoll(field.c_str()); break;
         case startTimeField: entry.startedAfterBoot = fromTicks(std::atoll(field.c_str())); break;

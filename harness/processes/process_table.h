@@ -1,6 +1,6 @@
-// The process table as Linux's /proc shows it: one process's entry (its parent, state, start,
-// command line, processor time), its environment and the program it runs, the processes there
-// are, and those that one has started.
+// The process table as Linux's /proc shows it: one process's entry (its parent, session, state,
+// start, command line, processor time), its environment and the program it runs, the processes
+// there are, and those that one has started.
 #pragma once
 
 #include <chrono>
@@ -16,6 +16,8 @@ namespace harness {
 struct ProcessEntry {
     pid_t pid = 0;
     pid_t parent = 0;
+    // The session it belongs to: the number of the process that led the session when it began.
+    pid_t session = 0;
     // The command name that the kernel keeps (at most 15 bytes, any of them spaces or
     // parentheses): the program's file name, or what the process has called itself.
     std::string name;

@@ -5,14 +5,17 @@
 # running, process by process (what the test was waiting for), then ends all of it: ctest's own
 # kill would say only "Timeout". Without the variable (the command run by hand) it runs the
 # command and nothing more.
-#   within_limit.sh COMMAND [ARGS...]
-# Exits with the command's status, or 124 when the limit ran out.
+#   within_limit.sh --processes PROCESS_LIST COMMAND [ARGS...]
+# PROCESS_LIST is the build's tools/process_list, which reads the process table. Exits with the
+# command's status, or 124 when the limit ran out.
 set -euo pipefail
 
-if [ $# -eq 0 ]; then
-  echo "usage: $0 COMMAND [ARGS...]" >&2
+if [ $# -lt 3 ] || [ "$1" != --processes ]; then
+  echo "usage: $0 --processes PROCESS_LIST COMMAND [ARGS...]" >&2
   exit 2
 fi
+process_list=$2
+shift 2
 limit=${TAVRILON_TEST_TIME_LIMIT:-}
 if [ -z "$limit" ]; then
   exec "$@"
@@ -33,22 +36,7 @@ sleep "$limit" &
 timer_pid=$!
 
 # The processes of the command's session, one line each: pid, seconds running, command line.
-ticks=$(getconf CLK_TCK)
-session_processes() {
-  local entry stat fields uptime command_line
-  read -r uptime _ </proc/uptime
-  for entry in /proc/[0-9]*; do
-    read -r stat 2>/dev/null <"$entry/stat" || continue
-    # The fields after the command name, which is in parentheses and may hold spaces.
-    read -ra fields <<<"${stat##*) }"
-    # fields[0] is the state (Z: ended, not yet reaped), fields[3] the session, fields[19] the
-    # start time in clock ticks after boot.
-    [ "${fields[3]}" = "$command_pid" ] && [ "${fields[0]}" != Z ] || continue
-    command_line=$(tr '\0' ' ' 2>/dev/null <"$entry/cmdline") || continue
-    printf '  %s, running %d s: %s\n' "${entry#/proc/}" \
-      $((${uptime%.*} - fields[19] / ticks)) "$command_line"
-  done
-}
+session_processes() { "$process_list" --session "$command_pid"; }
 
 # Ends every process of the session: TERM, then KILL for what is left after a moment.
 end_session() {

@@ -217,6 +217,7 @@ TEST_F(ProcessTable, ReadsANameWithParenthesesAndSpacesAndWhatFollowsIt)
     EXPECT_EQ(entry->pid, sleeper.pid());
     EXPECT_EQ(entry->name, trickyName);
     EXPECT_EQ(entry->parent, getpid());
+    EXPECT_EQ(entry->session, getsid(0)) << "a child stays in its parent's session";
     EXPECT_EQ(entry->state, 'S') << "a sleeping child";
     EXPECT_EQ(entry->commandLine, program_ + " infinity");
 
