@@ -10,6 +10,7 @@
 
 #include "demo_session.h"
 #include "x_server.h"
+#include "x_window.h"
 
 namespace {
 
@@ -43,32 +44,30 @@ TEST(CommandLine, KeepsThePositionGivenWithGeometryButNotTheSize)
 }
 
 // A window manager that frames windows without setting _NET_FRAME_EXTENTS, as older ones do: the
-// frame is then the window's ancestor below the root, and its corner is what -geometry names.
-// Played on the bare server, with a frame window that the test puts the program's window in.
-TEST(CommandLine, FrameOfAManagerThatDoesNotSayItsWidthsIsTheWindowsTopAncestor)
+// frame is then the window's ancestor below the root, and its corner is what -geometry names (the
+// watch starts each new program there). Played on the bare server with two windows of the
+// test's own, a frame and a window put in it as such a manager puts a program's.
+TEST(GeometryOption, FrameWithoutExtentsIsTheWindowsAncestorBelowTheRoot)
 {
     if (harness::XServer::shared().hasWindowManager()) {
-        GTEST_SKIP() << "a window manager runs here, and frames the window itself";
+        GTEST_SKIP() << "a window manager runs here, and would frame the test's frame too";
     }
-    harness::ChildOptions options;
-    options.arguments = {"-geometry", "+40+30"};
-    DemoSession session(options);
-    ASSERT_NO_FATAL_FAILURE(session.waitUntilDrawn());
-    Display* display = session.x.display();
+    harness::XConnection x;
+    Display* display = x.display();
     const Window frame =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 80, 620, 640, 0, 0, 0);
+    const Window window = XCreateSimpleWindow(display, frame, 10, 30, 600, 600, 0, 0, 0);
+    XMapWindow(display, window);
     XMapWindow(display, frame);
-    XReparentWindow(display, session.window, frame, 10, 30);
     XSync(display, False);
-    const harness::WindowGeometry placed = session.x.frameGeometry(session.window);
+    const harness::WindowGeometry placed = x.frameGeometry(window);
     EXPECT_EQ(placed.x, 100);
     EXPECT_EQ(placed.y, 80);
     EXPECT_EQ(placed.width, 620);
     EXPECT_EQ(placed.height, 640);
-    const harness::WindowGeometry inside = session.x.geometry(session.window);
+    const harness::WindowGeometry inside = x.geometry(window);
     EXPECT_EQ(inside.x, 110);
     EXPECT_EQ(inside.y, 110);
-    session.quitQuietly();
     XDestroyWindow(display, frame);
     XSync(display, False);
 }
