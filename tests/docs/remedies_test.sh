@@ -14,11 +14,11 @@ fail() { # WORDS...: one failure, counted
   failures=$((failures + 1))
 }
 
-# A table that fails its test: the check stops at it (the program, the label tool, the calls
-# tool and the steps tool are never run: /bin/false stands for each).
+# A table that fails its test: the check stops at it (the program, the label tool and the calls
+# tool are never run: /bin/false stands for each).
 status=0
 output=$(bash "$source_dir/tools/remake-pictures" --check /bin/false /bin/false /bin/false \
-  "$fixtures/failing_table_test.sh" /bin/false 2>&1) || status=$?
+  "$fixtures/failing_table_test.sh" 2>&1) || status=$?
 [ "$status" -eq 1 ] || fail "make pictures' check gives status $status on a failing table, not 1"
 case $(head -n 1 <<<"$output") in
   "FAIL: docs/tour.md's table "*) ;;
