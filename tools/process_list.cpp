@@ -34,11 +34,8 @@ void listSession(pid_t session)
 void listMarked(const std::string& mark)
 {
     for (const pid_t pid : harness::processIds()) {
-        for (const std::string& variable : harness::environmentOf(pid)) {
-            if (variable == mark) {
-                std::cout << pid << "\n";
-                break;
-            }
+        if (harness::hasVariable(pid, mark)) {
+            std::cout << pid << "\n";
         }
     }
 }

@@ -119,6 +119,12 @@ std::vector<std::string> environmentOf(pid_t pid)
     return settings;
 }
 
+bool hasVariable(pid_t pid, const std::string& setting)
+{
+    const std::vector<std::string> environment = environmentOf(pid);
+    return std::find(environment.begin(), environment.end(), setting) != environment.end();
+}
+
 bool runsProgram(pid_t pid, const std::string& program)
 {
     // The kernel names a file that has gone "PATH (deleted)".

@@ -46,6 +46,9 @@ std::optional<long> residentKilobytes(pid_t pid);
 // empty once it has ended (also while it is not yet reaped), or where it may not be read.
 std::vector<std::string> environmentOf(pid_t pid);
 
+// Whether the process's environment holds this NAME=VALUE string exactly.
+bool hasVariable(pid_t pid, const std::string& setting);
+
 // Whether the process runs the program at that path: the program is its executable, or, under
 // qemu-user, where a process's executable is the emulator, the program's file is mapped into it
 // from its first byte, as a program's own image is. A program replaced by a newer build (its

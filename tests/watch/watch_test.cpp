@@ -172,9 +172,7 @@ std::vector<pid_t> processesMarked(const std::string& variable, const std::strin
 {
     std::vector<pid_t> marked;
     for (const pid_t pid : harness::processIds()) {
-        const std::vector<std::string> environment = harness::environmentOf(pid);
-        if (std::find(environment.begin(), environment.end(), variable + "=" + value) !=
-            environment.end()) {
+        if (harness::hasVariable(pid, variable + "=" + value)) {
             marked.push_back(pid);
         }
     }
@@ -372,8 +370,7 @@ public:
         const std::string display = "DISPLAY=" + harness::XServer::shared().displayName();
         std::vector<pid_t> found;
         for (const pid_t pid : processesRunning(tree_ / "build-compare" / "tavrilon")) {
-            const std::vector<std::string> environment = harness::environmentOf(pid);
-            if (std::find(environment.begin(), environment.end(), display) != environment.end()) {
+            if (harness::hasVariable(pid, display)) {
                 found.push_back(pid);
             }
         }
