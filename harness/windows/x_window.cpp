@@ -435,22 +435,6 @@ std::optional<Image> XConnection::waitForFrame(Window window,
     return match;
 }
 
-std::optional<Image> XConnection::waitForDrawnFrame(Window window,
-                                                    std::chrono::milliseconds timeout)
-{
-    std::optional<Image> drawn;
-    const BlankSince since = blankFromNow();
-    pollWhileRunning("a frame with anything drawn in it", timeout, [&] {
-        std::optional<Image> frame = grab(window);
-        if (frame && frame->whiteCount() > 0) {
-            drawn = std::move(frame);
-            return true;
-        }
-        return blankLongEnough(since);
-    });
-    return drawn;
-}
-
 void XConnection::pressKey(Window window, KeySym key, bool withShift)
 {
     pressChord(window, key, withShift ? std::vector<KeySym>{XK_Shift_L} : std::vector<KeySym>{});

@@ -115,10 +115,6 @@ public:
                                       std::chrono::milliseconds timeout = defaultTimeout,
                                       Image* lastSeen = nullptr,
                                       const std::string& wantedFrame = "the frame the check wants");
-    // Waits for a frame that has anything drawn in it; nullopt once the window has stayed
-    // black long enough (blankLongEnough).
-    std::optional<Image> waitForDrawnFrame(Window window,
-                                           std::chrono::milliseconds timeout = defaultTimeout);
 
     // Presses and releases one key as real input: XTest types the key, with Shift held when
     // asked, after the window has been given the focus (where a request for it holds) or the
