@@ -18,15 +18,13 @@
 
 #include "child_process.h"
 #include "statistics.h"
+#include "time_limits.h"
 #include "time_scale.h"
 
 namespace {
 
 constexpr const char* stepsTool = GALLERY_STEPS_TOOL;
 constexpr const char* stepsDirectory = STEPS_BENCH_DIR;
-// How long one round may take before it is given up on: 60 s on a fast machine, on the time
-// scale (harness/processes/time_scale.h).
-const std::chrono::milliseconds roundLimit = harness::scaled(std::chrono::seconds{60});
 
 // Runs the tool once on the program as built; its time in seconds, or nullopt (said on standard
 // error) if it did not end well.
@@ -37,12 +35,12 @@ std::optional<double> stepOnce()
     options.arguments = {harness::builtBinary(), stepsDirectory};
     const auto start = std::chrono::steady_clock::now();
     harness::ChildProcess tool(stepsTool, options);
-    const std::optional<harness::ExitResult> end = tool.waitForExit(roundLimit);
+    const std::optional<harness::ExitResult> end = tool.waitForExit(harness::stepsRoundLimit);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!end) {
         tool.kill();
-        std::cerr << "gallery_steps did not finish in " << harness::describeLimit(roundLimit)
-                  << "\n";
+        std::cerr << "gallery_steps did not finish in "
+                  << harness::describeLimit(harness::stepsRoundLimit) << "\n";
         return std::nullopt;
     }
     if (!end->exited || end->status != 0) {

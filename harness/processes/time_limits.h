@@ -49,6 +49,7 @@ inline const Limit watchRoundLimit = scaled(Limit{90'000});         // watch_tes
 inline const Limit watchEndLimit = scaled(Limit{30'000});           // watch_test: the end
 inline const Limit latencyFirstBuildLimit = scaled(Limit{600'000}); // watch_latency: first build
 inline const Limit latencyRoundLimit = scaled(Limit{120'000});      // watch_latency: a round
+inline const Limit stepsRoundLimit = scaled(Limit{60'000});         // steps_time: a round
 
 // Servers.
 inline const Limit xvfbStartLimit = scaled(Limit{10'000});       // Xvfb's display (also with-xvfb)
