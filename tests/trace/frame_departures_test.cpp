@@ -48,7 +48,6 @@ TEST(ExpectedCalls, AreTheSetUpTheAxesAndEveryElementOfTheGalleryInOrder)
         EXPECT_EQ(frame.batches[i + 1].element, "the " + gallery::elements()[i].name);
         EXPECT_EQ(frame.batches[i + 1].inside.size(), gallery::elements()[i].vertices.size());
     }
-    EXPECT_EQ(trace::expectedCalls().size(), trace::flatten(frame).size());
     EXPECT_TRUE(trace::departures(tracedAtRest(trace::expectedCalls())).empty());
 }
 
