@@ -2,6 +2,7 @@
 #include "process_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -222,7 +223,9 @@ std::chrono::milliseconds sinceBoot()
     // "SECONDS IDLE": the first is the time since boot, in seconds with two decimals.
     double seconds = 0;
     std::ifstream("/proc/uptime") >> seconds;
-    return std::chrono::milliseconds{static_cast<long long>(seconds * 1000)};
+    // Rounded, not cut: 16729.12 s is 16729119.99... ms as a double, and a process started at
+    // that tick would seem to have started after now.
+    return std::chrono::milliseconds{std::llround(seconds * 1000)};
 }
 
 } // namespace harness
